@@ -1,0 +1,206 @@
+// The drawing surface: an off-screen bitmap with a canvas, pen, brush and font.
+// Geometry follows the classic raster rules: rectangles and ellipses exclude their
+// right and bottom edge, lines exclude their end pixel. Nothing is anti-aliased:
+// every pixel written is exactly one colour (on an indexed bitmap, the nearest
+// palette colour).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pv {
+
+// 0x00BBGGRR: red in the low byte.
+using TColor = std::uint32_t;
+
+constexpr TColor RGB(int r, int g, int b) {
+    return TColor(r & 0xFF) | (TColor(g & 0xFF) << 8) | (TColor(b & 0xFF) << 16);
+}
+
+struct TPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+struct TSize {
+    int cx = 0;
+    int cy = 0;
+    friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf24bit };
+
+int BitsPerPixel(TPixelFormat format);
+
+// Ordinals are those stored in extra-line entries.
+enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+
+enum class TBrushStyle { bsSolid, bsClear };
+
+struct TPen {
+    TColor Color = 0;
+    int Width = 1;
+    TPenStyle Style = TPenStyle::psSolid;
+};
+
+class TBrush {
+public:
+    TColor Color() const { return color_; }
+    // A clear brush that is given a colour becomes solid.
+    void SetColor(TColor c) { color_ = c; style_ = TBrushStyle::bsSolid; }
+    TBrushStyle Style() const { return style_; }
+    void SetStyle(TBrushStyle s) { style_ = s; }
+
+private:
+    TColor color_ = 0xFFFFFF;
+    TBrushStyle style_ = TBrushStyle::bsSolid;
+};
+
+struct TFont {
+    std::u16string Name = u"Arial";
+    int Size = 8;  // points
+    TColor Color = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    int Escapement = 0;  // tenths of a degree, counter-clockwise
+
+    // Character (em) height in pixels at 96 pixels per inch: MulDiv(Size, 96, 72).
+    int PixelHeight() const;
+};
+
+// Reference point of TextOut, as a horizontal and a vertical choice.
+enum class THAlign { Left, Centre, Right };
+enum class TVAlign { Top, Baseline, Bottom };
+struct TTextAlignment {
+    THAlign h = THAlign::Left;
+    TVAlign v = TVAlign::Top;
+    friend bool operator==(const TTextAlignment&, const TTextAlignment&) = default;
+};
+
+struct TTextMetric {
+    int Height = 0;   // cell height
+    int Ascent = 0;
+    int Descent = 0;
+    int InternalLeading = 0;
+    int AveCharWidth = 0;
+};
+
+class TBitmap;
+
+class TCanvas {
+public:
+    explicit TCanvas(TBitmap& owner) : bitmap_(owner) {}
+
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Ellipse(int x1, int y1, int x2, int y2);
+    // Wedge of the ellipse in the box, from the radial through (x3, y3)
+    // counter-clockwise to the radial through (x4, y4).
+    void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void Polygon(std::span<const TPoint> points);
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    TPoint PenPos() const { return penPos_; }
+
+    TColor Pixel(int x, int y) const;
+    void SetPixel(int x, int y, TColor color);
+
+    void SetTextAlign(TTextAlignment a) { align_ = a; }
+    TTextAlignment TextAlign() const { return align_; }
+    // One line of text at the reference point, in Font (rotated by Font.Escapement).
+    void TextOut(int x, int y, std::u16string_view text);
+    // Several lines (line breaks start a new line, no wrapping), each placed with
+    // the current alignment one cell height below the one before.
+    void TextOutLines(int x, int y, std::u16string_view text);
+    TSize TextExtent(std::u16string_view text);
+    int TextWidth(std::u16string_view text) { return TextExtent(text).cx; }
+    int TextHeight(std::u16string_view text) { return TextExtent(text).cy; }
+    // Widest line and total height of a multi-line text.
+    TSize TextBlockExtent(std::u16string_view text);
+    TTextMetric TextMetrics();
+
+private:
+    TBitmap& bitmap_;
+    TPoint penPos_;
+    TTextAlignment align_;
+};
+
+// Bitmap handle handed to a caller: an entry of the process-wide handle table.
+using HBITMAP = std::uintptr_t;
+
+class TBitmap {
+public:
+    TBitmap();
+    TBitmap(const TBitmap& other);
+    TBitmap& operator=(const TBitmap& other);
+    ~TBitmap();
+
+    // Changing the format keeps the size and clears the pixels.
+    void SetPixelFormat(TPixelFormat format);
+    TPixelFormat PixelFormat() const { return format_; }
+    // Palette of an indexed format (2, 16 or 256 entries); empty for 24 bits.
+    void SetPalette(std::vector<TColor> entries);
+    const std::vector<TColor>& Palette() const { return palette_; }
+
+    // Raises EOutOfResources for a size whose pixels the process cannot hold.
+    void SetSize(int width, int height);
+    void SetWidth(int width) { SetSize(width, height_); }
+    void SetHeight(int height) { SetSize(width_, height); }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // Rows top-down, each RowBytes() long: 1/4-bit packed from the high bit,
+    // 8-bit one index a byte, 24-bit blue, green, red.
+    int RowBytes() const;
+    const std::uint8_t* ScanLine(int y) const;
+    std::uint8_t* ScanLine(int y);
+
+    // Colour of a pixel; outside the bitmap: 0xFFFFFFFF (no colour).
+    TColor Pixel(int x, int y) const;
+    // Stores the colour (nearest palette entry when indexed); ignored outside.
+    void SetPixel(int x, int y, TColor color);
+    // Palette index of the entry nearest to a colour (exact match first).
+    std::uint8_t NearestIndex(TColor color) const;
+
+    TCanvas& Canvas() { return *canvas_; }
+    void Assign(const TBitmap& other) { *this = other; }
+
+    // Hands the pixels to the handle table and leaves this bitmap empty.
+    HBITMAP ReleaseHandle();
+
+private:
+    TPixelFormat format_ = TPixelFormat::pf24bit;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<TColor> palette_;
+    std::vector<std::uint8_t> pixels_;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+// The process-wide handle table: a handle stays valid until DeleteObject.
+struct THandleInfo {
+    int Width = 0;
+    int Height = 0;
+    int BitsPerPixel = 0;
+};
+bool DeleteObject(HBITMAP handle);
+// False when the handle is not in the table.
+bool GetHandleInfo(HBITMAP handle, THandleInfo& info);
+// A copy of the bitmap behind a handle; raises EInvalidGraphic for an unknown handle.
+TBitmap BitmapFromHandle(HBITMAP handle);
+
+// Windows BMP file (file header, information header, colour table, bottom-up rows).
+std::vector<std::uint8_t> EncodeBmp(const TBitmap& bitmap);
+
+}  // namespace pv

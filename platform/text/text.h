@@ -1,0 +1,53 @@
+// Text through fontconfig and FreeType: hinted, monochrome glyphs at 96 pixels
+// per inch, cached per face and size. The canvas asks this layer for metrics,
+// widths and the pixels of a string; it does the painting itself.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pv::text {
+
+struct FontSpec {
+    std::u16string name;   // unknown names fall back to the default sans face
+    int emPixels = 11;     // character height in pixels
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+struct Metrics {
+    int height = 0;           // cell height = ascent + descent
+    int ascent = 0;
+    int descent = 0;
+    int internalLeading = 0;  // height - emPixels
+    int aveCharWidth = 0;
+};
+
+// A horizontal run of ink pixels [x0, x1) on row y.
+struct Span {
+    int y = 0;
+    int x0 = 0;
+    int x1 = 0;
+};
+
+struct Point { int x = 0; int y = 0; };
+
+struct Rendered {
+    std::vector<Span> ink;        // text pixels, relative to the reference point
+    std::array<Point, 4> cell{};  // corners of the (rotated) text cell, same frame
+};
+
+Metrics GetMetrics(const FontSpec& font);
+// Advance width of one line of text in pixels (0 for the empty string).
+int MeasureWidth(const FontSpec& font, std::u16string_view line);
+
+// Lays out one line whose unrotated cell has its top-left corner at (left, top)
+// relative to the reference point, then turns everything counter-clockwise by
+// escapement tenths of a degree about the reference point.
+Rendered Render(const FontSpec& font, std::u16string_view line, int left, int top, int escapement);
+
+}  // namespace pv::text
