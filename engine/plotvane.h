@@ -1,0 +1,362 @@
+// The chart engine: one TPlotvane holds every setting and all data of one chart
+// and renders it onto an off-screen bitmap.
+//
+// Settings are public fields named as the engine names them (FWidth, FBGColour, ...):
+// the automation object reads and writes them directly, the drawing steps read them.
+// Data lists are public for the drawing steps to read; data enter only through the
+// data operations, which keep the parallel lists in step.
+//
+// Numbers entered through a list are held as text: the general format with 15
+// significant digits in the settings `fs` (FloatToStrG), parsed back with the same
+// settings when drawn.
+//
+// Defaults: every field starts with the value a script sees, except
+// FLineGraphTextTransparent, which the bare constructor sets true; the automation
+// object's initialisation writes false into it (as it writes its other defaults).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/regional/regional.h"
+#include "platform/surface/surface.h"
+
+namespace pv {
+
+using Word = std::uint16_t;
+using Integer = std::int32_t;
+using Single = float;
+
+enum class TGraphType { dgtPie, dgtVBar, dgtHBar, dgtLine, dgtVStackedBar, dgtHStackedBar };
+using enum TGraphType;
+
+enum class TPointStyle {
+    dgpsNone, dgpsDot, dgpsCircle, dgpsDCross, dgpsVCross,
+    dgpsSquare, dgpsDiamond, dgpsTriangleU, dgpsTriangleD
+};
+using enum TPointStyle;
+
+enum class TTextAlign {
+    dgtaTopLeft, dgtaTopCentre, dgtaTopRight,
+    dgtaBaselineLeft, dgtaBaselineCentre, dgtaBaselineRight,
+    dgtaBottomLeft, dgtaBottomCentre, dgtaBottomRight
+};
+using enum TTextAlign;
+
+enum class TStackedTextAlign { dgstCentreH, dgstCentreV, dgstLeftH, dgstLeftV, dgstRightH, dgstRightV };
+using enum TStackedTextAlign;
+
+enum class TDateTimeFormat { dtDateTime, dtDate, dtTime };
+using enum TDateTimeFormat;
+
+// One free text (x, y in pixels) or one line-graph text (x, y in graph units).
+struct TTextItem {
+    std::u16string Value;
+    double x = 0;
+    double y = 0;
+    Single Angle = 0;  // degrees, counter-clockwise
+};
+
+// One marker on the line graph.
+struct TMarkerItem {
+    double x = 0;
+    double y = 0;
+    TPointStyle PointStyle = dgpsNone;
+    Word PointSize = 0;
+    TColor Colour = 0;
+};
+
+// A string list kept sorted without regard to case; an item equal to one already
+// present (ignoring case) is dropped. Case folding covers Latin-1 letters.
+class TSortedStrings {
+public:
+    // False when the item was dropped as a duplicate.
+    bool Add(std::u16string item);
+    // Index of the item equal to `item` ignoring case, or -1.
+    int IndexOf(std::u16string_view item) const;
+    void Clear() { items_.clear(); }
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const std::u16string& operator[](std::size_t i) const { return items_[i]; }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    std::vector<std::u16string> items_;
+};
+
+// Case-insensitive ordering of the sorted lists: <0, 0 or >0.
+int CompareTextIgnoringCase(std::u16string_view a, std::u16string_view b);
+
+using TStrings = std::vector<std::u16string>;
+
+// Number of entries of RandomPalette.
+inline constexpr int RandomPaletteSize = 211;
+
+// The fixed palette of random colours: six lower-case hexadecimal digits each.
+std::u16string_view RandomPalette(int index);
+
+// Colour value as six upper-case hexadecimal digits, red first; the high byte is ignored.
+std::u16string GetColour(TColor colour);
+// Colour string to value; `oldColour` when the string is no colour.
+TColor SetColour(std::u16string_view colour, TColor oldColour);
+// One leading "#" or "$" dropped (only when more follows); letters o and O made 0.
+std::u16string NormaliseColour(std::u16string_view s);
+
+class TPlotvane {
+public:
+    // `settings` are the regional settings every value text uses; they must outlive
+    // the engine (the process settings do).
+    explicit TPlotvane(const FormatSettings& settings = FormatSettings::Process());
+    ~TPlotvane();
+    TPlotvane(const TPlotvane&) = delete;
+    TPlotvane& operator=(const TPlotvane&) = delete;
+
+    const FormatSettings& fs;
+
+    // ---- Picture and pie
+    Word FWidth = 400;
+    Word FHeight = 300;
+    TColor FBGColour = 0xFFFFFF;
+    Word FCentreX = 175;
+    Word FCentreY = 150;
+    Word FPieDia = 200;
+    Word FOffset = 10;
+    Single FStartAngle = 0;
+    TColor FGraphPen = 0;
+    Integer FRNDColour = 0;  // write through SetRNDColour
+    bool FTransparent = false;
+    TColor FTransColour = 0xFFFFFF;
+    TColor FPlotAreaColor = 0xFFFFFF;
+
+    // ---- Labels and numbers
+    bool FShowLabel = true;
+    bool FShowNumbers = true;
+    bool FShowPercent = false;
+    bool FLabelVertical = false;
+    TFont FLabelFont;
+    TColor FLabelBGColour = 0xFFFFFF;
+    bool FLabelTransparent = false;
+    Integer FDecimals = 0;
+    std::u16string FPrefix, FSuffix;
+    std::u16string FPrefixX, FSuffixX, FPrefixY, FSuffixY;
+    bool FShowSeparator = false;
+    bool FShowSeparatorX = false;
+    bool FShowSeparatorY = false;
+
+    // ---- Legend
+    bool FShowLegend = true;
+    bool FShowLegendBox = true;
+    Word FLegendX = 320;
+    Word FLegendY = 10;
+    Word FSquare = 8;
+    Word FPadding = 5;
+    bool FLegendVertical = true;
+    TTextAlign FLegendAlign = dgtaTopLeft;
+    bool FLegendInvert = false;
+    bool FLegendHideEmptyNames = false;
+    TFont FLegendFont;
+    TColor FLegendBGColour = 0xFFFFFF;
+    bool FCustomLegend = false;
+
+    // ---- Title, axis captions, free texts
+    std::u16string FTitle;
+    Word FTitleX = 0;
+    Word FTitleY = 0;
+    TTextAlign FTitleTextAlign = dgtaTopLeft;
+    TFont FTitleFont{.Bold = true};
+    TColor FTitleBGColour = 0xFFFFFF;
+    bool FTitleTransparent = false;
+    std::u16string FXAxisText, FYAxisText;
+    TFont FAxisTextFont;
+    TColor FAxisTextBGColour = 0xFFFFFF;
+    bool FAxisTextTransparent = false;
+    TFont FTextFont;
+    TColor FTextBGColor = 0xFFFFFF;
+    bool FTextTransparent = true;
+
+    // ---- Axes, grid and bars
+    Word FOriginX = 50;
+    Word FOriginY = 250;
+    Word FMaxX = 250;
+    Word FMaxY = 200;
+    Word FXAxisNegative = 0;
+    Word FYAxisNegative = 0;
+    double FYTop = 0;
+    double FYGrad = 0;
+    double FXTop = 0;
+    double FXGrad = 0;
+    double FXOffset = 0;
+    double FYOffset = 0;
+    Word FXMarkSize = 4;
+    Word FYMarkSize = 4;
+    bool FXValuesVertical = true;
+    Integer FBarWidth = 0;
+    Integer FBarGap = 0;
+    bool FShowBarTotal = false;
+    bool FShowTotalIfZero = true;
+    bool FBarTotalVertical = false;
+    bool FShowGrid = false;
+    TPenStyle FGridStyle = TPenStyle::psDot;
+    TColor FGridColour = 0;
+    bool FHideVGrid = false;
+    bool FHideHGrid = false;
+    bool FShowPlotBorder = false;
+    bool FUseXAxisLabels = false;
+    bool FUseYAxisLabels = false;
+    bool FUseXAxisDates = false;
+    bool FUseYAxisDates = false;
+    TDateTimeFormat FDateTimeFormat = dtDateTime;
+    std::u16string FDateFormat;  // DateFormatString
+    std::u16string FTimeFormat;  // TimeFormatString
+
+    // ---- Line graph
+    bool FShowLine = true;
+    Word FLineWidth = 1;
+    TPointStyle FPointStyle = dgpsNone;
+    Word FPointSize = 2;
+    TFont FLineGraphFont;
+    TColor FLineGraphTextBGColor = 0xFFFFFF;
+    bool FLineGraphTextTransparent = true;  // the automation object makes it false
+    TTextAlign FLineGraphTextAlign = dgtaTopLeft;
+    Integer FLineGraphTextXOffset = 0;
+    Integer FLineGraphTextYOffset = 0;
+    bool FLineGraphTextLeader = false;
+    bool FLineGraphTextBorder = false;
+    TColor FLineGraphLeaderColor = 0;
+    TColor FLineGraphBorderColor = 0;
+    bool FShowLinesWithBars = false;
+
+    // ---- Stacked bars
+    bool FShowStackedValues = false;
+    TStackedTextAlign FStackedTextAlign = dgstCentreH;
+    TFont FStackedTextFont;
+    TColor FStackedTextBGColor = 0xFFFFFF;
+    bool FStackedTextTransparent = true;
+
+    // ---- Trend line
+    bool FShowTrendLine = false;
+    TColor FTrendLineColour = 0;
+    Integer FTrendLineWidth = 1;
+    std::u16string FTrendLineName;
+
+    // ---- Image map
+    bool FUseImageMap = false;  // set by AddMapArea, never reset
+    std::u16string FIMName = u"map1";
+    bool FIMDataArea = true;
+    bool FIMLabel = true;
+    bool FIMLegend = true;
+    std::u16string FImageMapExtra;
+    std::u16string FImageMapText;  // markup of the last rendering
+
+    // ---- Read-back values of the last rendering (0 before it and after ClearData)
+    double FXPixelsPerUnit = 0;
+    double FYPixelsPerUnit = 0;
+    Integer FFirstBarPos = 0;
+    Integer FLastBarPos = 0;
+    double FReadXGrad = 0;
+    double FReadXTop = 0;
+    double FReadYGrad = 0;
+    double FReadYTop = 0;
+    Integer FReadBarGap = 0;
+    Integer FReadBarWidth = 0;
+
+    // ---- Data lists (read freely; fill through the data operations)
+    TStrings NameList, ValueList, ColourList;             // AddData
+    TStrings XList, YList, LNameList, LColourList;        // AddPoint
+    TStrings StackedNameList, StackedValueList, StackedColourList;  // AddStackedData
+    TStrings StackedGroupList;                            // distinct groups, first-seen order
+    TSortedStrings XAxisValues, YAxisValues;              // "key=label"
+    std::vector<TTextItem> TextList;                      // AddText
+    std::vector<TTextItem> LineGraphTextList;             // AddLineGraphText
+    std::vector<TMarkerItem> MarkerList;                  // AddMarker
+    TStrings ExtraLines;                                  // "x1,y1,x2,y2,thickness,penstyle,colour"
+    TStrings IMURLList, IMTitleList, IMAreaExtra;         // AddMapArea
+    TStrings CustomLegendNameList, CustomLegendColourList;  // AddCustomLegend
+
+    Integer TextListCount() const { return Integer(TextList.size()); }
+    Integer LineGraphTextListCount() const { return Integer(LineGraphTextList.size()); }
+    Integer MarkerListCount() const { return Integer(MarkerList.size()); }
+
+    // ---- Working fields
+    std::unique_ptr<TBitmap> FBitmap;  // the bitmap of the last rendering; null before it
+    TSortedStrings ColoursUsed;        // colour census of the last rendering
+    double Total = 0;
+    Integer TextLeft = 0;
+    Integer TextBottom = 0;
+    double XLinePX = 1.0;
+    double YLinePX = 1.0;
+    std::u16string DefaultShortDate;
+    std::u16string DefaultLongTime;
+    std::u16string PreviousColour;
+    Integer PreviousIndex = -1;
+
+    // ---- Data entry (never fails on bad input)
+    void AddData(std::u16string_view name, double value, std::u16string_view colour);
+    void AddPoint(double x, double y, std::u16string_view color, std::u16string_view lineName);
+    void AddStackedData(std::u16string_view group, std::u16string_view name, double value,
+                        std::u16string_view colour);
+    void AddXValue(double name, std::u16string_view value);
+    void AddYValue(double name, std::u16string_view value);
+    void AddText(std::u16string_view value, Integer x, Integer y, Single angle);
+    void AddLineGraphText(std::u16string_view value, Single x, Single y, Single angle);
+    void AddMarker(double x, double y, TPointStyle pointStyle, Word pointSize,
+                   std::u16string_view colour);
+    void AddExtraLine(Integer x1, Integer y1, Integer x2, Integer y2, Integer thickness,
+                      TPenStyle penStyle, TColor colour);
+    void AddMapArea(std::u16string_view url, std::u16string_view title, std::u16string_view extra);
+    void AddCustomLegend(std::u16string_view value, std::u16string_view colour);
+
+    // ---- Clearing
+    void ClearData();
+    void ClearCustomLegend();
+    void ClearAxisLabels();
+
+    // ---- Reading back
+    Integer DataCount() const { return Integer(NameList.size()); }
+    std::u16string ReadName(Integer index) const;       // empty outside the list
+    double ReadValue(Integer index) const;              // 0 outside the list or unparsable
+    std::u16string ReadColor(Integer index) const;      // "000000" outside the list
+
+    // ---- Colours (colours.cpp)
+    // The engine's own conversions; the same as the free functions above.
+    static std::u16string GetColour(TColor colour) { return pv::GetColour(colour); }
+    static TColor SetColour(std::u16string_view colour, TColor oldColour) {
+        return pv::SetColour(colour, oldColour);
+    }
+    static std::u16string NormaliseColour(std::u16string_view s) { return pv::NormaliseColour(s); }
+    static std::u16string_view RandomPalette(int index) { return pv::RandomPalette(index); }
+    // The RNDColor property write: values outside 0 to 210 are ignored.
+    void SetRNDColour(Integer index);
+    // Advances FRNDColour after a random colour was taken.
+    void NextRandomColour();
+
+    // ---- Numbers held in the lists
+    // Text of a number as stored: 15 significant digits in `fs`; "0" when not finite.
+    std::u16string StoredText(double value) const;
+    // A stored text parsed back with `fs`; 0 when it does not parse.
+    double StoredValue(std::u16string_view text) const;
+
+    // Value texts (valuetext.cpp)
+
+    // Scales (scale.cpp)
+
+    // Render driver (render.cpp)
+
+    // Pie (pie.cpp)
+
+    // Legends (legend.cpp)
+
+    // Title, axis captions, free texts (captions.cpp)
+
+    // Image map (imagemap.cpp)
+
+private:
+    void AddAxisValue(TSortedStrings& list, double name, std::u16string_view value);
+};
+
+}  // namespace pv
