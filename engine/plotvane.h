@@ -347,13 +347,80 @@ public:
 
     // Render driver (render.cpp)
 
+    // Renders a graph of the type and hands the caller a copy of the picture in
+    // `bitmap`, replacing what it held. A bar, line or stacked type without data
+    // raises EInvalidGraphic ("No data items or points defined.") and leaves the
+    // caller's bitmap untouched.
+    void GetGraph(std::unique_ptr<TBitmap>& bitmap, TGraphType graphType);
+    // The reduced rendering: no data check, no overlays, markers, free texts or
+    // extra lines; FBitmap gives its pixels up to the returned handle.
+    HBITMAP Handle(TGraphType graphType);
+    // A new FBitmap whose pixel format and palette follow the colour census.
+    void PrepareBitmap(TGraphType graphType);
+    // Sizes FBitmap to Width x Height and fills it with BGColor.
+    void PaintBackground();
+    // Size of a text in the font selected into FBitmap's canvas (empty: 0 wide).
+    Integer MeasureTextWidth(std::u16string_view s);
+    Integer MeasureTextHeight(std::u16string_view s);
+    // Text drawing convention: selects the kind's font, puts its background
+    // colour in the brush and clears the brush when the kind is transparent.
+    // The caller restores the brush style it remembered.
+    void SelectTextKind(const TFont& font, TColor background, bool transparent);
+    // Nearest integer, halves to the even neighbour; NaN gives 0 and values
+    // beyond +-2^30 are held there, so any setting maps to a drawable coordinate.
+    static Integer RoundPixel(double value);
+
+    // Main and overlay steps that the driver runs for the other graph types.
+    void DrawVBarChart();                        // bars.cpp
+    void DrawHBarChart();                        // bars.cpp
+    void DrawVStackedBarChart();                 // stacked.cpp
+    void DrawHStackedBarChart();                 // stacked.cpp
+    void DrawTrendLine(TGraphType graphType);    // overlays.cpp
+    void DrawLinesWithBars(TGraphType graphType);  // overlays.cpp
+    void DrawLineGraph();                        // linegraph.cpp
+    void DrawMarkers();                          // annotations.cpp
+    void DrawLineGraphTexts();                   // annotations.cpp
+    // Every extra line, in list order; restores the pen afterwards.
+    void DrawExtraLines();                       // annotations.cpp
+
     // Pie (pie.cpp)
+
+    // The pie's main step: background, wedges, labels and their image-map areas.
+    // Makes PieDia odd; draws nothing at all when the values sum to 0.
+    void DrawPieChart();
+    // The point of the pie's circle at an angle in radians (0 straight down,
+    // growing counter-clockwise on the screen).
+    TPoint PiePoint(double angle) const;
 
     // Legends (legend.cpp)
 
+    void DrawLegend(TGraphType graphType);  // pie and bar charts
+    void DrawLineLegend();
+    void DrawStackedLegend();
+
     // Title, axis captions, free texts (captions.cpp)
 
+    void DrawTitle();
+    void DrawAxisCaptions(TGraphType graphType);
+    void DrawTextItems();
+    // The reference point of a text for each TTextAlign (out of range: top left).
+    static TTextAlignment TextAlignment(TTextAlign align);
+
     // Image map (imagemap.cpp)
+
+    // Area builders: each appends one area element for link entry k to
+    // FImageMapText, and nothing when there is no entry k. URL and title are
+    // HTML-escaped; the extra attribute text is raw markup by design.
+    void AddRectArea(Integer x1, Integer y1, Integer x2, Integer y2, Integer k);
+    // A pie wedge: end point, centre, start point and three points on the circle
+    // between the angles.
+    void AddPolyArea(Integer endX, Integer endY, Integer startX, Integer startY, Integer k,
+                     double startAngle, double endAngle);
+    // A circle of radius 2 x PointSize around a line-graph point.
+    void AddCircleArea(Integer x, Integer y, Integer k);
+    // Wraps the collected areas and ImageMapExtra in the map element; the
+    // bitmap-handle rendering leaves the id attribute out.
+    void WrapImageMap(bool withId);
 
 private:
     void AddAxisValue(TSortedStrings& list, double name, std::u16string_view value);
