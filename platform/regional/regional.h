@@ -27,14 +27,31 @@ struct FormatSettings {
 
     // English (United States): what the C and POSIX locales mean.
     static FormatSettings EnglishUS();
-    // Read once from LC_NUMERIC and LC_TIME of the process, then never changed.
+    // Read once, on first use, from the locale that the environment names for
+    // LC_NUMERIC and LC_TIME (LC_ALL, then LC_NUMERIC / LC_TIME, then LANG), as
+    // setlocale(LC_ALL, "") would choose it; then never changed. A category whose
+    // settings equal the C locale's, or a locale that is not installed, gives
+    // English (United States).
     static const FormatSettings& Process();
 };
 
-// General float format with at most `precision` significant digits, in the
-// settings' decimal separator (the text of a stored value).
+// General float format with at most `precision` (1 to 17) significant digits, in the
+// settings' decimal separator (the text of a stored value). Fixed notation while the
+// value has at most `precision` integer digits and is at least 1E-5 in magnitude;
+// otherwise scientific: mantissa, "E", "-" for a negative exponent only, exponent
+// without leading zeros ("1E15", "1.5E-7"). Trailing zeros are dropped. Zero is "0";
+// NaN "NAN", infinities "INF" and "-INF".
 std::u16string FloatToStrG(double value, int precision, const FormatSettings& fs);
-// Parses what FloatToStrG writes (and plain decimal text); false when it is no number.
+// Parses what FloatToStrG writes (and plain decimal text): blanks around, a sign,
+// digits with the settings' decimal separator, an optional exponent; "NAN", "INF",
+// "+INF", "-INF" in any case. False, leaving `value` alone, when it is no number or
+// out of the range of a double.
 bool TryStrToFloat(std::u16string_view text, double& value, const FormatSettings& fs);
+
+// A C library date or time pattern (strftime notation, as nl_langinfo gives D_FMT and
+// T_FMT) in the pattern notation of FormatSettings ("%d.%m.%Y" gives "dd.mm.yyyy",
+// "%I:%M:%S %p" gives "hh:nn:ss AMPM"). `twelveHour` is what "%r" stands for.
+std::u16string PatternFromStrftime(std::string_view format,
+                                   std::string_view twelveHour = "%I:%M:%S %p");
 
 }  // namespace pv

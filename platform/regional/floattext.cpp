@@ -1,0 +1,181 @@
+// The general float format and its parser.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/regional/regional.h"
+
+namespace pv {
+namespace {
+
+// Significant digits (no trailing zeros) and the decimal exponent of the first one:
+// value = d.ddd x 10^exponent.
+struct Decimal {
+    std::string digits;
+    int exponent = 0;
+};
+
+// Rounds the first 18 significant digits (themselves rounded to nearest) to
+// `precision` digits, a next digit of 5 or more rounding the magnitude up.
+Decimal RoundToDigits(double magnitude, int precision) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
+    std::string_view text(buf, res.ptr - buf);  // "d.ddddddddddddddddde+XX"
+    std::size_t e = text.find('e');
+    Decimal d;
+    for (char c : text.substr(0, e))
+        if (c != '.') d.digits += c;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    d.exponent);
+    bool up = d.digits[precision] >= '5';
+    d.digits.resize(precision);
+    for (int i = precision - 1; up && i >= 0; --i) {
+        up = d.digits[i] == '9';
+        d.digits[i] = up ? '0' : char(d.digits[i] + 1);
+    }
+    if (up) {  // 9.99... became 10.0...
+        d.digits.insert(d.digits.begin(), '1');
+        ++d.exponent;
+    }
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    return d;
+}
+
+std::string FixedText(const Decimal& d) {
+    std::string out;
+    if (d.exponent < 0) {
+        out = "0." + std::string(-d.exponent - 1, '0') + d.digits;
+    } else if (int(d.digits.size()) <= d.exponent + 1) {
+        out = d.digits + std::string(d.exponent + 1 - d.digits.size(), '0');
+    } else {
+        out = d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
+    }
+    return out;
+}
+
+std::string ScientificText(const Decimal& d) {
+    std::string out = d.digits.substr(0, 1);
+    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+    return out + "E" + std::to_string(d.exponent);
+}
+
+std::u16string Widen(std::string_view ascii, char16_t decimalSeparator) {
+    std::u16string out;
+    out.reserve(ascii.size());
+    for (char c : ascii) out += c == '.' ? decimalSeparator : char16_t(c);
+    return out;
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+
+bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char16_t x, char16_t y) { return Upper(x) == Upper(y); });
+}
+
+// The special values, optionally signed.
+bool TrySpecial(std::u16string_view text, double& value) {
+    bool negative = false;
+    std::u16string_view body = text;
+    if (!body.empty() && (body[0] == u'+' || body[0] == u'-')) {
+        negative = body[0] == u'-';
+        body.remove_prefix(1);
+    }
+    if (EqualsIgnoringCase(body, u"INF")) {
+        value = negative ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (EqualsIgnoringCase(body, u"NAN")) {
+        value = std::nan("");
+        return true;
+    }
+    return false;
+}
+
+// [sign] digits [sep digits] [E [sign] digits], at least one mantissa digit, into
+// plain ASCII with "." as the point; empty when the text has another form.
+std::string NormaliseNumber(std::u16string_view text, char16_t decimalSeparator) {
+    std::string out;
+    std::size_t i = 0;
+    auto digits = [&] {
+        std::size_t start = i;
+        while (i < text.size() && IsDigit(text[i])) out += char(text[i++]);
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-') out += '-';
+        ++i;
+    }
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == decimalSeparator) {
+        out += '.';
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return {};
+    if (i < text.size() && (text[i] == u'E' || text[i] == u'e')) {
+        out += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) out += char(text[i++]);
+        if (digits() == 0) return {};
+    }
+    return i == text.size() ? out : std::string();
+}
+
+// Decimal exponent of the first significant digit of a normalised number text.
+long DecimalMagnitude(std::string_view plain) {
+    std::size_t e = plain.find('e');
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = plain.substr(e + 1);
+        bool negative = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+        for (char c : digits) exponent = std::min(exponent * 10 + (c - '0'), 100000L);
+        if (negative) exponent = -exponent;
+    }
+    std::string_view mantissa = plain.substr(0, e);
+    std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return -1;  // zero never overflows
+    long position = first < point ? long(point - first) - 1 : -long(first - point);
+    return position + exponent;
+}
+
+}  // namespace
+
+std::u16string FloatToStrG(double value, int precision, const FormatSettings& fs) {
+    if (std::isnan(value)) return u"NAN";
+    if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
+    if (value == 0) return u"0";
+    precision = std::clamp(precision, 1, 17);
+    Decimal d = RoundToDigits(std::fabs(value), precision);
+    // Integer digits d.exponent + 1 at most `precision`, and at least 1E-5.
+    bool fixed = d.exponent < precision && d.exponent >= -5;
+    std::string text = (value < 0 ? "-" : "") + (fixed ? FixedText(d) : ScientificText(d));
+    return Widen(text, fs.DecimalSeparator);
+}
+
+bool TryStrToFloat(std::u16string_view text, double& value, const FormatSettings& fs) {
+    while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+    if (TrySpecial(text, value)) return true;
+    std::string plain = NormaliseNumber(text, fs.DecimalSeparator);
+    if (plain.empty()) return false;
+    double parsed = 0;
+    auto res = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
+    // Out of range is either overflow (refused) or underflow, which is a signed zero.
+    if (res.ec == std::errc::result_out_of_range && DecimalMagnitude(plain) < 0) {
+        parsed = plain[0] == '-' ? -0.0 : 0.0;
+    } else if (res.ec != std::errc() || res.ptr != plain.data() + plain.size()) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+}  // namespace pv

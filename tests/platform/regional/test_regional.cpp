@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+
+#include "platform/regional/regional.h"
+#include "platform/text/utf.h"
+
+namespace pv {
+namespace {
+
+FormatSettings DecimalComma() {
+    FormatSettings fs = FormatSettings::EnglishUS();
+    fs.DecimalSeparator = u',';
+    fs.ThousandSeparator = u'.';
+    return fs;
+}
+
+const FormatSettings kUS = FormatSettings::EnglishUS();
+const FormatSettings kComma = DecimalComma();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(FloatToStrG, GeneralFormat) {
+    struct Case {
+        double value;
+        int precision;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0, 15, "0"},
+        {-0.0, 15, "0"},
+        {1, 15, "1"},
+        {-2.5, 15, "-2.5"},
+        {100, 15, "100"},
+        {0.1 + 0.2, 15, "0.3"},
+        {1.0 / 3, 15, "0.333333333333333"},
+        {2.0 / 3, 15, "0.666666666666667"},
+        {1234567.8, 15, "1234567.8"},
+        {1234567.8, 7, "1234568"},
+        {9999999.5, 7, "1E7"},           // rounding adds an integer digit
+        {123456789, 7, "1.234568E8"},
+        {999999999999999, 15, "999999999999999"},
+        {1e15, 15, "1E15"},
+        {-1e20, 15, "-1E20"},
+        {1e-5, 15, "0.00001"},
+        {0.000012345, 15, "0.000012345"},
+        {9.99999e-6, 15, "9.99999E-6"},
+        {1.5e-7, 15, "1.5E-7"},
+        {std::numeric_limits<double>::max(), 15, "1.79769313486232E308"},
+        {std::numeric_limits<double>::denorm_min(), 15, "4.94065645841247E-324"},
+        {std::nan(""), 15, "NAN"},
+        {kInf, 15, "INF"},
+        {-kInf, 15, "-INF"},
+        {2.5, 1, "3"},   // halves round away from zero
+        {-0.125, 2, "-0.13"},
+        {0.285, 2, "0.28"},  // stored as 0.284999999999999976 (18 digits)
+        {2.6, 0, "3"},   // precision clamped to 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToUtf8(FloatToStrG(c.value, c.precision, kUS)), c.expected)
+            << c.value << " precision " << c.precision;
+}
+
+TEST(FloatToStrG, UsesDecimalSeparatorOnly) {
+    EXPECT_EQ(FloatToStrG(1234.5, 15, kComma), u"1234,5");
+    EXPECT_EQ(FloatToStrG(1.5e-7, 15, kComma), u"1,5E-7");
+    EXPECT_EQ(FloatToStrG(1234567, 15, kComma), u"1234567");  // never grouped
+}
+
+TEST(TryStrToFloat, Forms) {
+    struct Case {
+        const char* text;
+        const FormatSettings* fs;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"12", &kUS, true, 12},
+        {" 12 ", &kUS, true, 12},
+        {"-0.5", &kUS, true, -0.5},
+        {"+3", &kUS, true, 3},
+        {".5", &kUS, true, 0.5},
+        {"5.", &kUS, true, 5},
+        {"1E15", &kUS, true, 1e15},
+        {"1.5e-7", &kUS, true, 1.5e-7},
+        {"1E+3", &kUS, true, 1000},
+        {"1E-400", &kUS, true, 0},
+        {"1234,5", &kComma, true, 1234.5},
+        {"-1,5E-7", &kComma, true, -1.5e-7},
+        {"1234.5", &kComma, false, 0},
+        {"1,000", &kUS, false, 0},
+        {"", &kUS, false, 0},
+        {" ", &kUS, false, 0},
+        {".", &kUS, false, 0},
+        {"-", &kUS, false, 0},
+        {"1e", &kUS, false, 0},
+        {"e5", &kUS, false, 0},
+        {"1x", &kUS, false, 0},
+        {"1.2.3", &kUS, false, 0},
+        {"0x10", &kUS, false, 0},
+        {"1 2", &kUS, false, 0},
+        {"1E400", &kUS, false, 0},
+        {"infinity", &kUS, false, 0},
+        {"\xEF\xBC\x91", &kUS, false, 0},  // a full-width digit one
+    };
+    for (const Case& c : cases) {
+        double value = 42;
+        EXPECT_EQ(TryStrToFloat(FromUtf8(c.text), value, *c.fs), c.ok) << c.text;
+        EXPECT_EQ(value, c.ok ? c.value : 42) << c.text;
+    }
+}
+
+TEST(TryStrToFloat, SpecialValues) {
+    double v = 0;
+    ASSERT_TRUE(TryStrToFloat(u"NAN", v, kUS));
+    EXPECT_TRUE(std::isnan(v));
+    ASSERT_TRUE(TryStrToFloat(u"inf", v, kUS));
+    EXPECT_EQ(v, kInf);
+    ASSERT_TRUE(TryStrToFloat(u"-INF", v, kUS));
+    EXPECT_EQ(v, -kInf);
+    ASSERT_TRUE(TryStrToFloat(u"+Inf", v, kComma));
+    EXPECT_EQ(v, kInf);
+}
+
+// A stored text parses back to a value that writes the same text again.
+TEST(TryStrToFloat, ReadsBackWhatFloatToStrGWrites) {
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    for (const FormatSettings* fs : {&kUS, &kComma}) {
+        for (int i = 0; i < 2000; ++i) {
+            double v = std::bit_cast<double>(bits(rng));
+            for (int precision : {7, 15}) {
+                std::u16string text = FloatToStrG(v, precision, *fs);
+                double back = 0;
+                ASSERT_TRUE(TryStrToFloat(text, back, *fs)) << ToUtf8(text);
+                if (std::isnan(v)) {
+                    EXPECT_TRUE(std::isnan(back));
+                } else {
+                    EXPECT_EQ(FloatToStrG(back, precision, *fs), text);
+                }
+            }
+        }
+    }
+}
+
+TEST(FormatSettings, EnglishUS) {
+    const FormatSettings& fs = kUS;
+    EXPECT_EQ(fs.DecimalSeparator, u'.');
+    EXPECT_EQ(fs.ThousandSeparator, u',');
+    EXPECT_EQ(fs.DateSeparator, u'/');
+    EXPECT_EQ(fs.TimeSeparator, u':');
+    EXPECT_EQ(fs.ShortDateFormat, u"M/d/yyyy");
+    EXPECT_EQ(fs.LongTimeFormat, u"h:nn:ss AMPM");
+    EXPECT_EQ(fs.LongMonthNames[0], u"January");
+    EXPECT_EQ(fs.LongMonthNames[11], u"December");
+    EXPECT_EQ(fs.ShortMonthNames[8], u"Sep");
+    EXPECT_EQ(fs.LongDayNames[0], u"Sunday");
+    EXPECT_EQ(fs.ShortDayNames[6], u"Sat");
+}
+
+// The only test in this program that reads the process settings, so the environment
+// set here is the one they are read from.
+TEST(FormatSettings, PosixLocaleMeansEnglishUS) {
+    setenv("LC_ALL", "POSIX", 1);
+    const FormatSettings& fs = FormatSettings::Process();
+    EXPECT_EQ(&fs, &FormatSettings::Process());
+    EXPECT_EQ(fs.DecimalSeparator, kUS.DecimalSeparator);
+    EXPECT_EQ(fs.ThousandSeparator, kUS.ThousandSeparator);
+    EXPECT_EQ(fs.ShortDateFormat, kUS.ShortDateFormat);
+    EXPECT_EQ(fs.LongTimeFormat, kUS.LongTimeFormat);
+    EXPECT_EQ(fs.TimeAMString, kUS.TimeAMString);
+    EXPECT_EQ(fs.LongMonthNames, kUS.LongMonthNames);
+    EXPECT_EQ(fs.ShortDayNames, kUS.ShortDayNames);
+}
+
+TEST(PatternFromStrftime, Conversions) {
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%m/%d/%y", "mm/dd/yy"},
+        {"%d.%m.%Y", "dd.mm.yyyy"},
+        {"%Y-%m-%d", "yyyy-mm-dd"},
+        {"%-d/%-m/%Y", "d/m/yyyy"},
+        {"%e %B %Y", "d mmmm yyyy"},
+        {"%a %b", "ddd mmm"},
+        {"%H:%M:%S", "hh:nn:ss"},
+        {"%I:%M:%S %p", "hh:nn:ss AMPM"},
+        {"%r", "hh:nn:ss AMPM"},
+        {"%T", "hh:nn:ss"},
+        {"%D", "mm/dd/yy"},
+        {"%Ey %OH", "yy hh"},
+        {"%H h %M", "hh \"h\" nn"},                         // letters are quoted
+        {"it's \"%H\"", "\"it's\" '\"'hh'\"'"},             // quotes are quoted
+        {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88", "yyyy\xE5\xB9\xB4mm\xE6\x9C\x88"},
+        {"100%%", "100%"},
+        {"%Q|%", "|"},                                       // unknown and cut-off conversions
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToUtf8(PatternFromStrftime(c.format)), c.expected) << c.format;
+}
+
+}  // namespace
+}  // namespace pv
