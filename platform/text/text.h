@@ -36,18 +36,42 @@ struct Span {
 
 struct Point { int x = 0; int y = 0; };
 
+// Pixels [left, right) x [top, bottom), relative to the reference point.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// Render keeps only ink inside this unless told a smaller clip (the bitmap).
+inline constexpr Rect kDefaultClip{-(1 << 17), -(1 << 17), 1 << 17, 1 << 17};
+
+// The face a font resolves to.
+struct FaceInfo {
+    std::string family;  // e.g. "Liberation Sans" for "Arial"
+    std::string file;
+    bool syntheticBold = false;    // no bold face installed: glyphs are emboldened
+    bool syntheticItalic = false;  // no italic face installed: glyphs are slanted
+};
+
 struct Rendered {
     std::vector<Span> ink;        // text pixels, relative to the reference point
     std::array<Point, 4> cell{};  // corners of the (rotated) text cell, same frame
 };
 
+// emPixels is clamped to 1..2048; a negative value asks for that cell height
+// instead (as a positive font height does on Windows).
 Metrics GetMetrics(const FontSpec& font);
+FaceInfo DescribeFace(const FontSpec& font);
 // Advance width of one line of text in pixels (0 for the empty string).
 int MeasureWidth(const FontSpec& font, std::u16string_view line);
 
 // Lays out one line whose unrotated cell has its top-left corner at (left, top)
 // relative to the reference point, then turns everything counter-clockwise by
-// escapement tenths of a degree about the reference point.
-Rendered Render(const FontSpec& font, std::u16string_view line, int left, int top, int escapement);
+// escapement tenths of a degree about the reference point. Ink outside `clip`
+// is dropped, which keeps the result small for any length of text.
+Rendered Render(const FontSpec& font, std::u16string_view line, int left, int top, int escapement,
+                const Rect& clip = kDefaultClip);
 
 }  // namespace pv::text

@@ -1,0 +1,368 @@
+// FreeType faces, their sizes and their glyphs, kept for the life of the process.
+// FreeType objects are not thread-safe, so one lock guards the whole store; a
+// string whose glyphs are cached costs a few hash look-ups under that lock.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/errors.h"
+#include "platform/text/fontstore.h"
+#include "platform/text/utf.h"
+
+namespace pv::text::detail {
+namespace {
+
+constexpr int kMinEm = 1;
+constexpr int kMaxEm = 2048;
+// Bounds on what scripts can make the store keep: distinct names, sizes and glyph ink.
+constexpr size_t kMaxNames = 1024;
+constexpr size_t kMaxSizes = 256;
+constexpr size_t kMaxGlyphBytes = size_t{32} << 20;
+
+// One opened font file with the design-unit figures the metrics come from.
+struct FontFile {
+    FT_Face face = nullptr;
+    int unitsPerEm = 2048;
+    int winAscent = 0;
+    int winDescent = 0;
+    int avgCharWidth = 0;
+    int underlinePosition = 0;  // top of the line, above the baseline
+    int underlineThickness = 0;
+    int strikePosition = 0;  // top of the line, above the baseline
+    int strikeThickness = 0;
+    int sizedEm = 0;  // pixel size the face is set to now
+};
+
+struct Face {
+    FontFile* file = nullptr;
+    std::string family;
+    std::string path;
+    bool embolden = false;
+    bool oblique = false;
+};
+
+struct SizedFace {
+    Face* face = nullptr;
+    int em = 0;
+    FaceMetrics metrics;
+    std::unordered_map<std::uint64_t, GlyphInk> glyphs;  // by glyph index and escapement
+};
+
+std::uint64_t GlyphKey(FT_UInt index, int escapement) {
+    return (std::uint64_t{index} << 12) | static_cast<std::uint64_t>(escapement);
+}
+
+int ScaleRound(long long units, int em, int unitsPerEm) {
+    return static_cast<int>(std::llround(static_cast<double>(units) * em / unitsPerEm));
+}
+
+// Windows rounds cell ascent and descent up to whole pixels.
+int ScaleCeil(long long units, int em, int unitsPerEm) {
+    return static_cast<int>(std::ceil(static_cast<double>(units) * em / unitsPerEm));
+}
+
+FaceMetrics MetricsAt(const FontFile& f, int em) {
+    FaceMetrics m;
+    Metrics& c = m.cell;
+    c.ascent = ScaleCeil(f.winAscent, em, f.unitsPerEm);
+    c.descent = ScaleCeil(f.winDescent, em, f.unitsPerEm);
+    c.height = c.ascent + c.descent;
+    c.internalLeading = c.height - em;
+    c.aveCharWidth = ScaleRound(f.avgCharWidth, em, f.unitsPerEm);
+    // Lines stay inside the cell however odd the font's figures are.
+    m.underlineThickness = std::clamp(ScaleRound(f.underlineThickness, em, f.unitsPerEm), 1, std::max(1, c.height));
+    m.underlineTop = std::clamp(-ScaleRound(f.underlinePosition, em, f.unitsPerEm), -c.ascent,
+                                std::max(-c.ascent, c.descent - m.underlineThickness));
+    m.strikeThickness = std::clamp(ScaleRound(f.strikeThickness, em, f.unitsPerEm), 1, std::max(1, c.height));
+    m.strikeTop = std::clamp(-ScaleRound(f.strikePosition, em, f.unitsPerEm), -c.ascent,
+                             std::max(-c.ascent, c.descent - m.strikeThickness));
+    return m;
+}
+
+// Em height for a requested size: positive is the em, negative the cell height.
+int EmFor(const FontFile& f, int requested) {
+    long long em = requested;
+    if (requested < 0) {
+        const long long cell = std::max(1, f.winAscent + f.winDescent);
+        em = std::llround(-static_cast<double>(requested) * f.unitsPerEm / cell);
+    }
+    return static_cast<int>(std::clamp<long long>(em, kMinEm, kMaxEm));
+}
+
+void ReadFigures(FontFile& f) {
+    FT_Face face = f.face;
+    f.unitsPerEm = face->units_per_EM > 0 ? face->units_per_EM : 2048;
+    f.winAscent = std::max<int>(0, face->ascender);
+    f.winDescent = std::max<int>(0, -face->descender);
+    f.avgCharWidth = f.unitsPerEm / 2;
+    f.underlinePosition = face->underline_position;
+    f.underlineThickness = face->underline_thickness;
+    f.strikePosition = f.unitsPerEm / 4;
+    f.strikeThickness = f.underlineThickness;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+        if (os2->usWinAscent + os2->usWinDescent > 0) {
+            f.winAscent = os2->usWinAscent;
+            f.winDescent = os2->usWinDescent;
+        }
+        if (os2->xAvgCharWidth > 0) f.avgCharWidth = os2->xAvgCharWidth;
+        if (os2->yStrikeoutSize > 0) {
+            f.strikePosition = os2->yStrikeoutPosition;
+            f.strikeThickness = os2->yStrikeoutSize;
+        }
+    }
+    if (auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+        post && post->underlineThickness > 0) {
+        f.underlinePosition = post->underlinePosition;
+        f.underlineThickness = post->underlineThickness;
+    }
+}
+
+bool PixelSet(const FT_Bitmap& b, const unsigned char* row, unsigned col) {
+    if (b.pixel_mode == FT_PIXEL_MODE_MONO) return row[col >> 3] & (0x80 >> (col & 7));
+    if (b.pixel_mode == FT_PIXEL_MODE_GRAY) return row[col] >= 128;
+    return false;
+}
+
+// Runs of set pixels of a rendered bitmap whose top-left pixel is (left, top).
+std::vector<Span> SpansOf(const FT_Bitmap& b, int left, int top) {
+    std::vector<Span> spans;
+    const unsigned stride = static_cast<unsigned>(std::abs(b.pitch));
+    for (unsigned r = 0; r < b.rows; ++r) {
+        const unsigned stored = b.pitch >= 0 ? r : b.rows - 1 - r;
+        const unsigned char* row = b.buffer + static_cast<size_t>(stored) * stride;
+        for (unsigned c = 0; c < b.width;) {
+            if (!PixelSet(b, row, c)) { ++c; continue; }
+            const unsigned start = c;
+            while (c < b.width && PixelSet(b, row, c)) ++c;
+            spans.push_back({top + int(r), left + int(start), left + int(c)});
+        }
+    }
+    return spans;
+}
+
+void SetBounds(GlyphInk& g) {
+    if (g.ink.empty()) return;
+    g.left = g.top = INT32_MAX;
+    g.right = g.bottom = INT32_MIN;
+    for (const Span& s : g.ink) {
+        g.left = std::min(g.left, s.x0);
+        g.right = std::max(g.right, s.x1);
+        g.top = std::min(g.top, s.y);
+        g.bottom = std::max(g.bottom, s.y + 1);
+    }
+}
+
+// Turns a glyph's pixels by quarter * 90 degrees counter-clockwise, exactly:
+// pixel (x, y) goes where its centre goes, e.g. to (y, -x - 1) for one quarter.
+GlyphInk TurnQuarter(const GlyphInk& g, int quarter) {
+    GlyphInk out;
+    out.advance = g.advance;
+    if (g.ink.empty()) return out;
+    const int w = g.right - g.left, h = g.bottom - g.top;
+    std::vector<unsigned char> mask(static_cast<size_t>(w) * h);
+    for (const Span& s : g.ink)
+        std::fill_n(mask.begin() + (s.y - g.top) * w + (s.x0 - g.left), s.x1 - s.x0, 1);
+    const bool across = quarter % 2 == 1;
+    const int tw = across ? h : w, th = across ? w : h;
+    std::vector<unsigned char> turned(mask.size());
+    int tx0 = 0, ty0 = 0;  // top-left of the turned box
+    switch (quarter) {
+        case 1: tx0 = g.top; ty0 = -g.right; break;
+        case 2: tx0 = -g.right; ty0 = -g.bottom; break;
+        default: tx0 = -g.bottom; ty0 = g.left; break;
+    }
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (!mask[y * w + x]) continue;
+            const int px = g.left + x, py = g.top + y;
+            int qx, qy;
+            switch (quarter) {
+                case 1: qx = py; qy = -px - 1; break;
+                case 2: qx = -px - 1; qy = -py - 1; break;
+                default: qx = -py - 1; qy = px; break;
+            }
+            turned[(qy - ty0) * tw + (qx - tx0)] = 1;
+        }
+    }
+    for (int y = 0; y < th; ++y) {
+        for (int x = 0; x < tw;) {
+            if (!turned[y * tw + x]) { ++x; continue; }
+            const int start = x;
+            while (x < tw && turned[y * tw + x]) ++x;
+            out.ink.push_back({ty0 + y, tx0 + start, tx0 + x});
+        }
+    }
+    SetBounds(out);
+    return out;
+}
+
+// Counter-clockwise on screen is counter-clockwise in FreeType's y-up frame too.
+FT_Matrix Rotation(int escapement) {
+    const double a = escapement * M_PI / 1800.0;
+    const FT_Fixed c = static_cast<FT_Fixed>(std::lround(std::cos(a) * 65536.0));
+    const FT_Fixed s = static_cast<FT_Fixed>(std::lround(std::sin(a) * 65536.0));
+    return FT_Matrix{c, -s, s, c};
+}
+
+class Store {
+public:
+    Store() {
+        if (FT_Init_FreeType(&library_)) throw EOutOfResources("The font library could not be started.");
+    }
+    ~Store() {
+        for (auto& [key, file] : files_) FT_Done_Face(file.face);
+        FT_Done_FreeType(library_);
+    }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    FaceMetrics Visit(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
+        std::lock_guard lock(mutex_);
+        SizedFace& sized = Sized(font);
+        FT_Face face = sized.face->file->face;
+        for (char32_t cp : text) visit(sized.metrics, Glyph(sized, FT_Get_Char_Index(face, cp), escapement));
+        return sized.metrics;
+    }
+
+    FaceInfo Describe(const FontSpec& font) {
+        std::lock_guard lock(mutex_);
+        const Face& face = Resolve(font);
+        return {face.family, face.path, face.embolden, face.oblique};
+    }
+
+private:
+    SizedFace& Sized(const FontSpec& font) {
+        Face& face = Resolve(font);
+        const int em = EmFor(*face.file, font.emPixels);
+        if (auto it = sizes_.find({&face, em}); it != sizes_.end()) return it->second;
+        if (sizes_.size() >= kMaxSizes) {
+            sizes_.clear();
+            glyphBytes_ = 0;
+        }
+        SizedFace& sized = sizes_[{&face, em}];
+        sized.face = &face;
+        sized.em = em;
+        sized.metrics = MetricsAt(*face.file, em);
+        return sized;
+    }
+
+    Face& Resolve(const FontSpec& font) {
+        std::u16string key(1, char16_t((font.bold ? 1 : 0) | (font.italic ? 2 : 0)));
+        key += font.name;
+        if (auto it = names_.find(key); it != names_.end()) return *it->second;
+        if (names_.size() >= kMaxNames) names_.clear();
+        Face* face = Open(MatchFace(ToUtf8(font.name), font.bold, font.italic), font);
+        if (!face) face = Open(MatchFace("sans-serif", font.bold, font.italic), font);
+        if (!face) throw EOutOfResources("No usable font is installed.");
+        names_[key] = face;
+        return *face;
+    }
+
+    Face* Open(const FaceMatch& match, const FontSpec& font) {
+        if (match.file.empty()) return nullptr;
+        FontFile* file = OpenFile(match.file, match.index);
+        if (!file) return nullptr;
+        const bool embolden = font.bold && !match.bold, oblique = font.italic && !match.italic;
+        Face& face = faces_[{match.file, match.index, embolden, oblique}];
+        face = Face{file, match.family, match.file, embolden, oblique};
+        return &face;
+    }
+
+    FontFile* OpenFile(const std::string& path, int index) {
+        if (auto it = files_.find({path, index}); it != files_.end()) return &it->second;
+        FT_Face face = nullptr;
+        if (FT_New_Face(library_, path.c_str(), index, &face)) return nullptr;
+        if (!FT_IS_SCALABLE(face)) {
+            FT_Done_Face(face);
+            return nullptr;
+        }
+        FontFile& file = files_[{path, index}];
+        file.face = face;
+        ReadFigures(file);
+        return &file;
+    }
+
+    void ForgetGlyphs() {
+        for (auto& [key, sized] : sizes_) sized.glyphs.clear();
+        glyphBytes_ = 0;
+    }
+
+    // Glyphs are kept by glyph index, so every missing character shares one .notdef.
+    const GlyphInk& Glyph(SizedFace& sized, FT_UInt index, int escapement) {
+        const std::uint64_t key = GlyphKey(index, escapement);
+        if (auto it = sized.glyphs.find(key); it != sized.glyphs.end()) return it->second;
+        // Nothing handed out earlier is still in use here, so the caches may start afresh.
+        if (glyphBytes_ > kMaxGlyphBytes) ForgetGlyphs();
+        GlyphInk glyph = escapement % 900 == 0 && escapement != 0
+                             ? TurnQuarter(Glyph(sized, index, 0), escapement / 900)
+                             : Raster(sized, index, escapement);
+        glyphBytes_ += sizeof(GlyphInk) + glyph.ink.size() * sizeof(Span);
+        return sized.glyphs.emplace(key, std::move(glyph)).first->second;
+    }
+
+    // Hinted for monochrome and rendered without anti-aliasing. Characters the face
+    // lacks come here as glyph 0, its .notdef box. Angles other than quarter turns
+    // rotate the hinted outline before it is rendered.
+    GlyphInk Raster(const SizedFace& sized, FT_UInt index, int escapement) {
+        FontFile& file = *sized.face->file;
+        FT_Face face = file.face;
+        if (file.sizedEm != sized.em) {
+            if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(sized.em))) return {};
+            file.sizedEm = sized.em;
+        }
+        GlyphInk glyph;
+        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO)) return glyph;
+        FT_GlyphSlot slot = face->glyph;
+        const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
+        if (outline && sized.face->oblique) FT_GlyphSlot_Oblique(slot);
+        if (outline && sized.face->embolden) FT_GlyphSlot_Embolden(slot);
+        glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        if (escapement != 0) {
+            if (!outline) return glyph;
+            const FT_Matrix turn = Rotation(escapement);
+            FT_Outline_Transform(&slot->outline, &turn);
+        }
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0)
+            glyph.ink = SpansOf(slot->bitmap, slot->bitmap_left, -slot->bitmap_top);
+        SetBounds(glyph);
+        return glyph;
+    }
+
+    std::mutex mutex_;
+    FT_Library library_ = nullptr;
+    // Files and faces are few (bounded by the installed fonts) and keep their addresses.
+    std::map<std::pair<std::string, int>, FontFile> files_;
+    std::map<std::tuple<std::string, int, bool, bool>, Face> faces_;
+    std::unordered_map<std::u16string, Face*> names_;
+    std::map<std::pair<Face*, int>, SizedFace> sizes_;
+    size_t glyphBytes_ = 0;
+};
+
+Store& TheStore() {
+    static Store store;
+    return store;
+}
+
+}  // namespace
+
+FaceMetrics VisitGlyphs(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
+    return TheStore().Visit(font, text, escapement, visit);
+}
+
+}  // namespace pv::text::detail
+
+namespace pv::text {
+
+FaceInfo DescribeFace(const FontSpec& font) { return detail::TheStore().Describe(font); }
+
+}  // namespace pv::text
