@@ -89,12 +89,13 @@ FaceMetrics MetricsAt(const FontFile& f, int em) {
     return m;
 }
 
-// Em height for a requested size: positive is the em, negative the cell height.
+// Em height for a requested size: positive is the em, negative the cell height
+// (the largest em whose cell is no taller, give or take the rounding up).
 int EmFor(const FontFile& f, int requested) {
     long long em = requested;
     if (requested < 0) {
         const long long cell = std::max(1, f.winAscent + f.winDescent);
-        em = std::llround(-static_cast<double>(requested) * f.unitsPerEm / cell);
+        em = -static_cast<long long>(requested) * f.unitsPerEm / cell;
     }
     return static_cast<int>(std::clamp<long long>(em, kMinEm, kMaxEm));
 }
