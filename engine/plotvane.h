@@ -364,11 +364,13 @@ public:
     Integer MeasureTextHeight(std::u16string_view s);
     // Text drawing convention: selects the kind's font, puts its background
     // colour in the brush and clears the brush when the kind is transparent.
-    // The caller restores the brush style it remembered.
-    void SelectTextKind(const TFont& font, TColor background, bool transparent);
+    // Returns the brush style to restore once the text is written.
+    TBrushStyle SelectTextKind(const TFont& font, TColor background, bool transparent);
     // Nearest integer, halves to the even neighbour; NaN gives 0 and values
     // beyond +-2^30 are held there, so any setting maps to a drawable coordinate.
     static Integer RoundPixel(double value);
+    // A decimal integer with an optional sign; EConvertError when the text is none.
+    static Integer StrToInt(std::u16string_view text);
 
     // Main and overlay steps that the driver runs for the other graph types.
     void DrawVBarChart();                        // bars.cpp

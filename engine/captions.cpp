@@ -1,0 +1,95 @@
+// User texts on the picture: the title, the two axis captions (one turned upright)
+// and the free texts, each at its own position and angle.
+#include <array>
+#include <cmath>
+
+#include "engine/plotvane.h"
+
+namespace pv {
+
+namespace {
+
+// A turned text reads counter-clockwise from the top-left corner of its
+// unturned cell; an empty text writes nothing.
+constexpr int Upward = 900;  // tenths of a degree
+
+void WriteText(TCanvas& canvas, int x, int y, std::u16string_view text) {
+    if (!text.empty()) canvas.TextOut(x, y, text);
+}
+
+}  // namespace
+
+TTextAlignment TPlotvane::TextAlignment(TTextAlign align) {
+    static constexpr std::array<TTextAlignment, 9> table{{
+        {THAlign::Left, TVAlign::Top},
+        {THAlign::Centre, TVAlign::Top},
+        {THAlign::Right, TVAlign::Top},
+        {THAlign::Left, TVAlign::Baseline},
+        {THAlign::Centre, TVAlign::Baseline},
+        {THAlign::Right, TVAlign::Baseline},
+        {THAlign::Left, TVAlign::Bottom},
+        {THAlign::Centre, TVAlign::Bottom},
+        {THAlign::Right, TVAlign::Bottom},
+    }};
+    const auto i = static_cast<std::size_t>(align);
+    return i < table.size() ? table[i] : table[0];
+}
+
+void TPlotvane::DrawTitle() {
+    TCanvas& canvas = FBitmap->Canvas();
+    canvas.Font = FTitleFont;
+    const TBrushStyle style = canvas.Brush.Style();
+    if (FTitleTransparent) canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    else canvas.Brush.SetColor(FTitleBGColour);
+    const TTextAlignment alignment = canvas.TextAlign();
+    canvas.SetTextAlign(TextAlignment(FTitleTextAlign));
+    WriteText(canvas, FTitleX, FTitleY, FTitle);
+    canvas.SetTextAlign(alignment);
+    canvas.Brush.SetStyle(style);
+}
+
+void TPlotvane::DrawAxisCaptions(TGraphType graphType) {
+    TCanvas& canvas = FBitmap->Canvas();
+    const TBrushStyle style = SelectTextKind(FAxisTextFont, FAxisTextBGColour, FAxisTextTransparent);
+
+    // Horizontal bars carry their values along the X direction, so the captions swap.
+    const bool horizontal = graphType == dgtHBar || graphType == dgtHStackedBar;
+    const std::u16string& upright = horizontal ? FYAxisText : FXAxisText;
+    const std::u16string& turned = horizontal ? FXAxisText : FYAxisText;
+
+    const int w = MeasureTextWidth(upright);
+    if (horizontal) {
+        const int h = std::abs(FAxisTextFont.PixelHeight());
+        WriteText(canvas, FOriginX + RoundPixel((FMaxY - w) / 2.0) - FYAxisNegative,
+                  FOriginY + h + TextBottom + FXMarkSize + 3, upright);
+    } else {
+        WriteText(canvas, FOriginX + RoundPixel((FMaxX - w) / 2.0) - FXAxisNegative, TextBottom + 3, upright);
+    }
+
+    canvas.Font.Escapement = Upward;
+    const int tw = MeasureTextWidth(turned);
+    const int th = MeasureTextHeight(turned);
+    const int y = horizontal ? FOriginY - RoundPixel((FMaxX - tw) / 2.0) - FXAxisNegative
+                             : FOriginY + FYAxisNegative - RoundPixel((FMaxY - tw) / 2.0);
+    WriteText(canvas, TextLeft - th - 5, y, turned);
+    canvas.Font.Escapement = FAxisTextFont.Escapement;
+    canvas.Brush.SetStyle(style);
+}
+
+void TPlotvane::DrawTextItems() {
+    if (TextList.empty()) return;
+    TCanvas& canvas = FBitmap->Canvas();
+    const TBrushStyle style = canvas.Brush.Style();
+    if (FTextTransparent) canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    else canvas.Brush.SetColor(FTextBGColor);
+    canvas.Font = FTextFont;
+    for (const TTextItem& item : TextList) {
+        const Single tenths = item.Angle * Single(10);  // single precision, as the angle is stored
+        canvas.Font.Escapement = RoundPixel(tenths);
+        WriteText(canvas, RoundPixel(item.x), RoundPixel(item.y), item.Value);
+    }
+    canvas.Font.Escapement = FTextFont.Escapement;
+    canvas.Brush.SetStyle(style);
+}
+
+}  // namespace pv

@@ -1,0 +1,99 @@
+// The HTML image map: one area element per drawn element that has a link entry,
+// wrapped in a map element at the end of the rendering.
+#include <charconv>
+#include <initializer_list>
+
+#include "engine/plotvane.h"
+
+namespace pv {
+
+namespace {
+
+// URLs and titles often come from user data: escaped, they cannot leave their
+// attribute and inject markup into the page.
+void AppendEscaped(std::u16string& out, std::u16string_view text) {
+    for (char16_t c : text) {
+        switch (c) {
+            case u'&': out += u"&amp;"; break;
+            case u'<': out += u"&lt;"; break;
+            case u'>': out += u"&gt;"; break;
+            case u'"': out += u"&quot;"; break;
+            default: out += c;
+        }
+    }
+}
+
+void AppendNumber(std::u16string& out, Integer value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+// Appends "<area shape=... coords=... href=... title=... extra alt=... />" for link entry k.
+void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<Integer> coords, Integer k) {
+    if (k < 0 || std::size_t(k) >= pv.IMURLList.size()) return;
+    const std::u16string& url = pv.IMURLList[std::size_t(k)];
+    const std::u16string& title = pv.IMTitleList[std::size_t(k)];
+    std::u16string& out = pv.FImageMapText;
+    out += u"<area shape=\"";
+    out += shape;
+    out += u"\" coords=\"";
+    bool first = true;
+    for (Integer c : coords) {
+        if (!first) out += u',';
+        AppendNumber(out, c);
+        first = false;
+    }
+    if (!url.empty()) {
+        out += u"\" href=\"";
+        AppendEscaped(out, url);
+    }
+    out += u"\" title=\"";
+    AppendEscaped(out, title);
+    out += u"\" ";
+    out += pv.IMAreaExtra[std::size_t(k)];
+    out += u" alt=\"";
+    AppendEscaped(out, title);
+    out += u"\" />";
+}
+
+}  // namespace
+
+void TPlotvane::AddRectArea(Integer x1, Integer y1, Integer x2, Integer y2, Integer k) {
+    AppendArea(*this, u"rect", {x1, y1, x2, y2}, k);
+}
+
+void TPlotvane::AddPolyArea(Integer endX, Integer endY, Integer startX, Integer startY, Integer k,
+                            double startAngle, double endAngle) {
+    if (k < 0 || std::size_t(k) >= IMURLList.size()) return;
+    const double f = (endAngle - startAngle) / 4;
+    const TPoint p1 = PiePoint(startAngle + f);
+    const TPoint p2 = PiePoint(startAngle + 2 * f);
+    const TPoint p3 = PiePoint(startAngle + 3 * f);
+    AppendArea(*this, u"poly",
+               {endX, endY, FCentreX, FCentreY, startX, startY, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, k);
+}
+
+void TPlotvane::AddCircleArea(Integer x, Integer y, Integer k) {
+    AppendArea(*this, u"circle", {x, y, 2 * Integer(FPointSize)}, k);
+}
+
+void TPlotvane::WrapImageMap(bool withId) {
+    std::u16string map;
+    map.reserve(FImageMapText.size() + FImageMapExtra.size() + 2 * FIMName.size() + 32);
+    map += u"<map name=\"";
+    map += FIMName;
+    if (withId) {
+        map += u"\" id=\"";
+        map += FIMName;
+        map += u"\" >";
+    } else {
+        map += u"\">";
+    }
+    map += FImageMapText;
+    map += FImageMapExtra;
+    map += u"</map>";
+    FImageMapText = std::move(map);
+}
+
+}  // namespace pv

@@ -1,0 +1,9 @@
+// Line graph frame, X axis and series: not built yet.
+#include "engine/plotvane.h"
+#include "platform/errors.h"
+
+namespace pv {
+
+void TPlotvane::DrawLineGraph() { throw ENotImplemented(); }
+
+}  // namespace pv

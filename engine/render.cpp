@@ -1,0 +1,224 @@
+// The render driver: data check, the order of the drawing steps per graph type,
+// the bitmap with its colour census, the background and the text measurements
+// that every step shares.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/plotvane.h"
+#include "platform/errors.h"
+#include "platform/text/utf.h"
+
+namespace pv {
+
+namespace {
+
+void ThrowInvalidGraphType() { throw EInvalidGraphic("Invalid graph type."); }
+
+// Bar, line and stacked graphs need their own data; a pie without data is just empty.
+void CheckData(const TPlotvane& pv, TGraphType graphType) {
+    bool empty = false;
+    switch (graphType) {
+        case dgtPie: return;
+        case dgtVBar:
+        case dgtHBar: empty = pv.NameList.empty(); break;
+        case dgtLine: empty = pv.LNameList.empty(); break;
+        case dgtVStackedBar:
+        case dgtHStackedBar: empty = pv.StackedGroupList.empty(); break;
+        default: ThrowInvalidGraphType();
+    }
+    if (empty) throw EInvalidGraphic("No data items or points defined.");
+}
+
+// Later steps draw over earlier ones: chart, overlays, legend, title, captions.
+void DrawGraphSteps(TPlotvane& pv, TGraphType graphType) {
+    const bool linesOverBars = pv.FShowLinesWithBars && !pv.XList.empty();
+    switch (graphType) {
+        case dgtPie:
+            pv.DrawPieChart();
+            pv.DrawLegend(dgtPie);
+            pv.DrawTitle();
+            return;
+        case dgtVBar:
+        case dgtHBar:
+            if (graphType == dgtVBar) pv.DrawVBarChart(); else pv.DrawHBarChart();
+            if (pv.FShowTrendLine) pv.DrawTrendLine(graphType);
+            if (linesOverBars) pv.DrawLinesWithBars(graphType);
+            pv.DrawLegend(graphType);
+            break;
+        case dgtLine:
+            pv.DrawLineGraph();
+            pv.DrawLineLegend();
+            pv.DrawTitle();
+            pv.DrawAxisCaptions(dgtLine);
+            pv.DrawMarkers();
+            pv.DrawLineGraphTexts();
+            return;
+        case dgtVStackedBar:
+        case dgtHStackedBar:
+            if (graphType == dgtVStackedBar) pv.DrawVStackedBarChart(); else pv.DrawHStackedBarChart();
+            if (linesOverBars) pv.DrawLinesWithBars(graphType);
+            pv.DrawStackedLegend();
+            break;
+        default: ThrowInvalidGraphType();
+    }
+    pv.DrawTitle();
+    pv.DrawAxisCaptions(graphType);
+}
+
+// The handle rendering: main step, legend, title, captions and line-graph texts only.
+void DrawHandleSteps(TPlotvane& pv, TGraphType graphType) {
+    switch (graphType) {
+        case dgtPie:
+            pv.DrawPieChart();
+            pv.DrawLegend(dgtPie);
+            pv.DrawTitle();
+            return;
+        case dgtVBar:
+        case dgtHBar:
+            if (graphType == dgtVBar) pv.DrawVBarChart(); else pv.DrawHBarChart();
+            pv.DrawLegend(graphType);
+            pv.DrawTitle();
+            pv.DrawAxisCaptions(graphType);
+            return;
+        case dgtLine:
+            pv.DrawLineGraph();
+            pv.DrawLineLegend();
+            pv.DrawTitle();
+            pv.DrawAxisCaptions(dgtLine);
+            pv.DrawLineGraphTexts();
+            return;
+        case dgtVStackedBar:
+        case dgtHStackedBar: return;
+        default: ThrowInvalidGraphType();
+    }
+}
+
+std::u16string UpperCase(std::u16string_view s) {
+    std::u16string result(s);
+    for (char16_t& c : result)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    return result;
+}
+
+// Colour text of an extra line: the signed decimal integer after the last comma.
+std::u16string ExtraLineColour(std::u16string_view entry) {
+    const auto comma = entry.rfind(u',');
+    const auto field = comma == std::u16string_view::npos ? entry : entry.substr(comma + 1);
+    return GetColour(TColor(TPlotvane::StrToInt(field)));
+}
+
+}  // namespace
+
+void TPlotvane::GetGraph(std::unique_ptr<TBitmap>& bitmap, TGraphType graphType) {
+    FImageMapText.clear();
+    CheckData(*this, graphType);
+    FBitmap = std::make_unique<TBitmap>();
+    DrawGraphSteps(*this, graphType);
+    DrawTextItems();
+    if (!ExtraLines.empty()) DrawExtraLines();
+    bitmap = std::make_unique<TBitmap>(*FBitmap);
+    if (FUseImageMap) WrapImageMap(true);
+}
+
+HBITMAP TPlotvane::Handle(TGraphType graphType) {
+    FBitmap = std::make_unique<TBitmap>();
+    DrawHandleSteps(*this, graphType);
+    const HBITMAP handle = FBitmap->ReleaseHandle();
+    if (FUseImageMap) WrapImageMap(false);
+    return handle;
+}
+
+void TPlotvane::PrepareBitmap(TGraphType graphType) {
+    FBitmap = std::make_unique<TBitmap>();
+
+    // Gathered first and sorted once: adding thousands of colours one by one
+    // into the sorted list would move its tail on every insertion.
+    std::vector<std::u16string> census;
+    const auto addList = [&census](const TStrings& list) {
+        for (const auto& colour : list) census.push_back(UpperCase(colour));
+    };
+    const bool bars = graphType == dgtVBar || graphType == dgtHBar;
+    const bool stacked = graphType == dgtVStackedBar || graphType == dgtHStackedBar;
+    if (graphType == dgtPie || bars) addList(ColourList);
+    if (graphType == dgtLine) {
+        addList(LColourList);
+        for (const auto& marker : MarkerList) census.push_back(GetColour(marker.Colour));
+    }
+    if (stacked) addList(StackedColourList);
+    if ((bars || stacked) && FShowLinesWithBars) addList(LColourList);
+    if (FCustomLegend) addList(CustomLegendColourList);
+    for (TColor colour : {FBGColour, FLabelBGColour, FLabelFont.Color, FLegendBGColour,
+                          FLegendFont.Color, FTitleBGColour, FTitleFont.Color, FAxisTextBGColour,
+                          FAxisTextFont.Color, FGridColour, FTransColour, FGraphPen, FPlotAreaColor,
+                          FTextBGColor, FTextFont.Color, FLineGraphTextBGColor, FLineGraphFont.Color,
+                          FLineGraphBorderColor, FLineGraphLeaderColor, FStackedTextBGColor,
+                          FStackedTextFont.Color, FTrendLineColour})
+        census.push_back(GetColour(colour));
+    for (const auto& line : ExtraLines) census.push_back(ExtraLineColour(line));
+
+    std::ranges::sort(census, [](const std::u16string& a, const std::u16string& b) {
+        return CompareTextIgnoringCase(a, b) < 0;
+    });
+    ColoursUsed.Clear();
+    for (auto& colour : census) ColoursUsed.Add(std::move(colour));
+
+    const std::size_t n = ColoursUsed.size();
+    if (n > 256) {
+        FBitmap->SetPixelFormat(TPixelFormat::pf24bit);
+        return;
+    }
+    FBitmap->SetPixelFormat(n <= 16 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit);
+    std::vector<TColor> palette(n <= 16 ? 16 : 256, 0);  // entries past the census stay black
+    for (std::size_t i = 0; i < n; ++i) palette[i] = SetColour(ColoursUsed[i], 0);
+    FBitmap->SetPalette(std::move(palette));
+}
+
+void TPlotvane::PaintBackground() {
+    FBitmap->SetSize(FWidth, FHeight);
+    TCanvas& canvas = FBitmap->Canvas();
+    canvas.Brush.SetColor(FBGColour);
+    canvas.Pen.Color = FBGColour;
+    canvas.Rectangle(0, 0, FWidth, FHeight);
+}
+
+Integer TPlotvane::MeasureTextWidth(std::u16string_view s) {
+    return s.empty() ? 0 : FBitmap->Canvas().TextExtent(s).cx;
+}
+
+Integer TPlotvane::MeasureTextHeight(std::u16string_view s) {
+    return FBitmap->Canvas().TextExtent(s).cy;
+}
+
+TBrushStyle TPlotvane::SelectTextKind(const TFont& font, TColor background, bool transparent) {
+    TCanvas& canvas = FBitmap->Canvas();
+    canvas.Font = font;
+    canvas.Brush.SetColor(background);
+    const TBrushStyle remembered = canvas.Brush.Style();
+    if (transparent) canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    return remembered;
+}
+
+Integer TPlotvane::StrToInt(std::u16string_view text) {
+    const auto fail = [text] { throw EConvertError("'" + ToUtf8(text) + "' is not a valid integer value"); };
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) i = 1;
+    if (i == text.size()) fail();
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < u'0' || text[i] > u'9') fail();
+        value = value * 10 + (text[i] - u'0');
+        if (value > 2147483648LL) fail();
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) fail();
+    return Integer(value);
+}
+
+Integer TPlotvane::RoundPixel(double value) {
+    constexpr double limit = double(1 << 30);
+    if (std::isnan(value)) return 0;
+    return Integer(std::nearbyint(std::clamp(value, -limit, limit)));
+}
+
+}  // namespace pv
