@@ -343,7 +343,54 @@ public:
 
     // Value texts (valuetext.cpp)
 
+    // Number patterns from FDecimals and the grouping switches (see numberformat.h):
+    // all number texts, X-axis texts of the line graph, vertical-axis texts.
+    std::u16string ValueFormat() const;
+    std::u16string XValueFormat() const;
+    std::u16string YValueFormat() const;
+    // `value` written in a pattern of the three above, in the regional settings `fs`.
+    std::u16string NumberText(double value, std::u16string_view pattern) const;
+    // The number text of a percentage and "%"; a percent text takes no prefix or suffix.
+    std::u16string PercentText(double percent, std::u16string_view pattern) const;
+    // FPrefix + text + FSuffix; a leading "-" of the text stays in front of the prefix.
+    std::u16string AddPrefixSuffix(std::u16string_view text) const;
+    // The same with FPrefixX / FSuffixX (FPrefixY / FSuffixY) where FPrefix (FSuffix)
+    // is empty.
+    std::u16string AddPrefixSuffixX(std::u16string_view text) const;
+    std::u16string AddPrefixSuffixY(std::u16string_view text) const;
+    // Date-time serial `value` in FDateFormat / FTimeFormat (or the regional short date
+    // and long time patterns, which it copies into DefaultShortDate and
+    // DefaultLongTime) as FDateTimeFormat selects; " " instead of an empty text.
+    // Raises EConvertError for a value outside the years 1 to 9999 (see datetime.h).
+    std::u16string DateTimeText(double value);
+
     // Scales (scale.cpp)
+
+    // Largest values of the data, each stored number rounded up to a whole number:
+    // of the bar values (in percent of Total in percent mode; the smallest value when
+    // no value is above 0), of the point coordinates (at least 0), of the stacked
+    // group totals (at least 0).
+    std::int64_t MaxBarValue() const;
+    std::int64_t MaxPointX() const;
+    std::int64_t MaxPointY() const;
+    Integer MaxStackTotal() const;
+    // Fills in whichever of `grad` and `top` is 0 for an axis of `axisLength` pixels
+    // starting at `bottom` whose largest value is `maxValue`; `grad` ends positive.
+    void AutoScale(double& grad, double& top, double bottom, std::int64_t maxValue,
+                   Word axisLength) const;
+    // The value axis scale: FYOffset reset to 0 when not below a non-zero FYTop, then
+    // AutoScale of FYGrad and FYTop where they are 0.
+    void ScalePrelude(std::int64_t maxValue);
+    // Whether a tick of `value` lies beyond an axis ending at `top`, compared to
+    // |FDecimals| + 1 decimal places.
+    bool IsBeyondAxisEnd(double value, double top) const;
+    // The X scale of the line graph (offset rule and AutoScale on the X fields); sets
+    // XLinePX and returns the tick spacing in pixels.
+    double LineXScale();
+    // The user label registered in XAxisValues (YAxisValues) for the number in a tick
+    // text, or empty. Raises EConvertError when the text is no number.
+    std::u16string GetXAxisLabel(std::u16string_view valueText) const;
+    std::u16string GetYAxisLabel(std::u16string_view valueText) const;
 
     // Render driver (render.cpp)
 
