@@ -76,13 +76,18 @@ char16_t SeparatorOf(std::u16string_view pattern, char16_t fallback) {
     return fallback;
 }
 
-// The long time pattern without its seconds (and the separator before them).
+// The long time pattern without its seconds: with the separator before them
+// ("hh:nn:ss" gives "hh:nn"), or with the unit after them where the minutes have
+// their own unit ("hh\u6642nn\u5206ss\u79D2" gives "hh\u6642nn\u5206").
 std::u16string WithoutSeconds(std::u16string pattern) {
     std::size_t s = pattern.find(u's');
     if (s == std::u16string::npos) return pattern;
     std::size_t end = s;
     while (end < pattern.size() && pattern[end] == u's') ++end;
-    if (s > 0 && !IsAsciiLetter(pattern[s - 1])) --s;
+    if (s > 0 && pattern[s - 1] < 0x80 && !IsAsciiLetter(pattern[s - 1]))
+        --s;
+    else if (end < pattern.size() && pattern[end] >= 0x80)
+        ++end;
     return pattern.erase(s, end - s);
 }
 
@@ -155,17 +160,6 @@ void ReadTimes(const LangInfo& info, FormatSettings& fs) {
     fs.TimeSeparator = SeparatorOf(fs.LongTimeFormat, u':');
 }
 
-FormatSettings ReadProcessSettings() {
-    FormatSettings fs = FormatSettings::EnglishUS();
-    Locale c(newlocale(LC_ALL_MASK, "C", locale_t(0)));
-    Locale env(newlocale(LC_CTYPE_MASK | LC_NUMERIC_MASK | LC_TIME_MASK, "", locale_t(0)));
-    if (!c || !env) return fs;  // the named locale is not installed
-    LangInfo cInfo(c.get()), envInfo(env.get());
-    if (!SameNumbers(envInfo, cInfo)) ReadNumbers(envInfo, fs);
-    if (!SameTimes(envInfo, cInfo)) ReadTimes(envInfo, fs);
-    return fs;
-}
-
 }  // namespace
 
 FormatSettings FormatSettings::EnglishUS() {
@@ -181,8 +175,19 @@ FormatSettings FormatSettings::EnglishUS() {
     return fs;
 }
 
+FormatSettings FormatSettings::FromLocale(const char* name) {
+    FormatSettings fs = EnglishUS();
+    Locale c(newlocale(LC_ALL_MASK, "C", locale_t(0)));
+    Locale named(newlocale(LC_CTYPE_MASK | LC_NUMERIC_MASK | LC_TIME_MASK, name, locale_t(0)));
+    if (!c || !named) return fs;  // the locale is not installed
+    LangInfo cInfo(c.get()), info(named.get());
+    if (!SameNumbers(info, cInfo)) ReadNumbers(info, fs);
+    if (!SameTimes(info, cInfo)) ReadTimes(info, fs);
+    return fs;
+}
+
 const FormatSettings& FormatSettings::Process() {
-    static const FormatSettings settings = ReadProcessSettings();  // thread-safe once
+    static const FormatSettings settings = FromLocale("");  // thread-safe once
     return settings;
 }
 

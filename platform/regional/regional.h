@@ -27,11 +27,12 @@ struct FormatSettings {
 
     // English (United States): what the C and POSIX locales mean.
     static FormatSettings EnglishUS();
-    // Read once, on first use, from the locale that the environment names for
-    // LC_NUMERIC and LC_TIME (LC_ALL, then LC_NUMERIC / LC_TIME, then LANG), as
-    // setlocale(LC_ALL, "") would choose it; then never changed. A category whose
-    // settings equal the C locale's, or a locale that is not installed, gives
-    // English (United States).
+    // The settings of a locale's LC_NUMERIC and LC_TIME; "" names the locale that the
+    // environment chooses (LC_ALL, then LC_NUMERIC / LC_TIME, then LANG), as
+    // setlocale(LC_ALL, "") would. A category whose settings equal the C locale's, or
+    // a locale that is not installed, gives English (United States).
+    static FormatSettings FromLocale(const char* name);
+    // FromLocale(""), read once on first use and never changed.
     static const FormatSettings& Process();
 };
 

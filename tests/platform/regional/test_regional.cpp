@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <random>
 
@@ -173,6 +174,49 @@ TEST(FormatSettings, PosixLocaleMeansEnglishUS) {
     EXPECT_EQ(fs.TimeAMString, kUS.TimeAMString);
     EXPECT_EQ(fs.LongMonthNames, kUS.LongMonthNames);
     EXPECT_EQ(fs.ShortDayNames, kUS.ShortDayNames);
+}
+
+// A French locale compiled for the test, where the system can: a comma for the
+// decimal point, a narrow no-break space between thousands, names in UTF-8.
+class FrenchLocale : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char templ[] = "/tmp/pv_locales_XXXXXX";
+        if (!mkdtemp(templ)) return;
+        dir_ = templ;
+        std::string command =
+            "localedef -i fr_FR -f UTF-8 " + dir_ + "/fr_FR.UTF-8 >/dev/null 2>&1";
+        built_ = std::system(command.c_str()) == 0;
+        setenv("LOCPATH", dir_.c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        unsetenv("LOCPATH");
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    static inline std::string dir_;
+    static inline bool built_ = false;
+};
+
+TEST_F(FrenchLocale, SettingsFollowTheLocale) {
+    if (!built_) GTEST_SKIP() << "localedef cannot build fr_FR here";
+    FormatSettings fs = FormatSettings::FromLocale("fr_FR.UTF-8");
+    EXPECT_EQ(fs.DecimalSeparator, u',');
+    EXPECT_EQ(fs.ThousandSeparator, u'\u202F');
+    EXPECT_EQ(fs.DateSeparator, u'/');
+    EXPECT_EQ(fs.TimeSeparator, u':');
+    EXPECT_EQ(fs.ShortDateFormat, u"dd/mm/yyyy");
+    EXPECT_EQ(fs.LongTimeFormat, u"hh:nn:ss");
+    EXPECT_EQ(fs.ShortTimeFormat, u"hh:nn");
+    EXPECT_EQ(fs.LongMonthNames[1], u"f\u00E9vrier");
+    EXPECT_EQ(fs.LongDayNames[0], u"dimanche");
+    EXPECT_EQ(FloatToStrG(-1234.5, 15, fs), u"-1234,5");
+}
+
+TEST(FormatSettings, MissingLocaleMeansEnglishUS) {
+    FormatSettings fs = FormatSettings::FromLocale("xx_NOWHERE.UTF-8");
+    EXPECT_EQ(fs.DecimalSeparator, u'.');
+    EXPECT_EQ(fs.ShortDateFormat, kUS.ShortDateFormat);
+    EXPECT_EQ(fs.LongMonthNames, kUS.LongMonthNames);
 }
 
 TEST(PatternFromStrftime, Conversions) {
