@@ -156,7 +156,10 @@ bool TPlotvane::IsBeyondAxisEnd(double value, double top) const {
     // A float power of ten stays finite up to 10^38.
     const auto places = std::min<std::int64_t>(std::abs(std::int64_t(FDecimals)) + 1, 38);
     const double q = float(std::pow(10.0, double(places)));
-    return std::nearbyint(value * q) > std::nearbyint(std::fabs(top) * q);
+    const double scaledValue = value * q, scaledTop = std::fabs(top) * q;
+    if (std::isinf(scaledValue) || std::isinf(scaledTop))  // too many places for the size
+        return value > std::fabs(top);
+    return std::nearbyint(scaledValue) > std::nearbyint(scaledTop);
 }
 
 double TPlotvane::LineXScale() {
