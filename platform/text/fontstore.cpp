@@ -134,6 +134,21 @@ bool PixelSet(const FT_Bitmap& b, const unsigned char* row, unsigned col) {
     return false;
 }
 
+// Next column from `col` whose pixel is `set` (or the width); whole bytes of a
+// monochrome row are skipped at once, which matters for large glyphs.
+unsigned NextColumn(const FT_Bitmap& b, const unsigned char* row, unsigned col, bool set) {
+    const unsigned char skip = set ? 0x00 : 0xFF;
+    while (col < b.width) {
+        if (b.pixel_mode == FT_PIXEL_MODE_MONO && (col & 7) == 0 && row[col >> 3] == skip) {
+            col += 8;
+        } else {
+            if (PixelSet(b, row, col) == set) return col;
+            ++col;
+        }
+    }
+    return b.width;
+}
+
 // Runs of set pixels of a rendered bitmap whose top-left pixel is (left, top).
 std::vector<Span> SpansOf(const FT_Bitmap& b, int left, int top) {
     std::vector<Span> spans;
@@ -141,11 +156,10 @@ std::vector<Span> SpansOf(const FT_Bitmap& b, int left, int top) {
     for (unsigned r = 0; r < b.rows; ++r) {
         const unsigned stored = b.pitch >= 0 ? r : b.rows - 1 - r;
         const unsigned char* row = b.buffer + static_cast<size_t>(stored) * stride;
-        for (unsigned c = 0; c < b.width;) {
-            if (!PixelSet(b, row, c)) { ++c; continue; }
-            const unsigned start = c;
-            while (c < b.width && PixelSet(b, row, c)) ++c;
-            spans.push_back({top + int(r), left + int(start), left + int(c)});
+        for (unsigned c = NextColumn(b, row, 0, true); c < b.width;) {
+            const unsigned end = std::min(NextColumn(b, row, c, false), b.width);
+            spans.push_back({top + int(r), left + int(c), left + int(end)});
+            c = NextColumn(b, row, end, true);
         }
     }
     return spans;
