@@ -19,6 +19,9 @@ struct FontSpec {
     bool strikeOut = false;
 };
 
+// Like a Windows TEXTMETRIC: ascent and descent are the face's Windows ascent
+// and descent scaled to the em and rounded up (Arial, i.e. Liberation Sans, at
+// 11 pixels: 9.96 and 2.33 give 10 and 3, a 13-pixel cell).
 struct Metrics {
     int height = 0;           // cell height = ascent + descent
     int ascent = 0;
@@ -56,7 +59,7 @@ struct FaceInfo {
 };
 
 struct Rendered {
-    std::vector<Span> ink;        // text pixels, relative to the reference point
+    std::vector<Span> ink;        // text pixels, relative to the reference point; runs may overlap
     std::array<Point, 4> cell{};  // corners of the (rotated) text cell, same frame
 };
 
@@ -64,13 +67,19 @@ struct Rendered {
 // instead (as a positive font height does on Windows).
 Metrics GetMetrics(const FontSpec& font);
 FaceInfo DescribeFace(const FontSpec& font);
-// Advance width of one line of text in pixels (0 for the empty string).
+// Advance width of one line of text in pixels: the sum of the hinted whole-pixel
+// advances, no kerning (0 for the empty string; saturates at 2^30).
 int MeasureWidth(const FontSpec& font, std::u16string_view line);
 
 // Lays out one line whose unrotated cell has its top-left corner at (left, top)
 // relative to the reference point, then turns everything counter-clockwise by
-// escapement tenths of a degree about the reference point. Ink outside `clip`
-// is dropped, which keeps the result small for any length of text.
+// escapement tenths of a degree about the reference point. Quarter turns move
+// whole pixels, each where its centre goes (at 90 degrees pixel (x, y) becomes
+// (y, -x - 1), cell corner (x, y) becomes (y, -x)), so turned text has exactly
+// the upright pixels; other angles render outlines rotated by FreeType at the
+// rounded turned pen positions. Underline and strike-out run across the advance
+// width and are part of the ink. Ink outside `clip` is dropped, which keeps the
+// result small for any length of text.
 Rendered Render(const FontSpec& font, std::u16string_view line, int left, int top, int escapement,
                 const Rect& clip = kDefaultClip);
 
