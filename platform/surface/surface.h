@@ -94,6 +94,7 @@ struct TTextMetric {
 };
 
 class TBitmap;
+class TPixelWriter;
 
 class TCanvas {
 public:
@@ -139,21 +140,32 @@ private:
 // Bitmap handle handed to a caller: an entry of the process-wide handle table.
 using HBITMAP = std::uintptr_t;
 
+// Largest pixel buffer a bitmap may hold; SetSize raises EOutOfResources beyond it.
+inline constexpr std::int64_t kMaxBitmapBytes = std::int64_t(512) << 20;
+
 class TBitmap {
 public:
     TBitmap();
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
+    // Takes the pixels; the source is left empty (0 x 0) with its own canvas.
+    TBitmap(TBitmap&& other);
+    TBitmap& operator=(TBitmap&& other);
     ~TBitmap();
 
-    // Changing the format keeps the size and clears the pixels.
+    // Changing the format keeps the size, clears the pixels (to 0) and gives an
+    // indexed format a grey ramp as its palette until SetPalette.
     void SetPixelFormat(TPixelFormat format);
     TPixelFormat PixelFormat() const { return format_; }
     // Palette of an indexed format (2, 16 or 256 entries); empty for 24 bits.
+    // Set the format first: short lists are padded with black, long ones cut,
+    // and a 24-bit bitmap ignores the call.
     void SetPalette(std::vector<TColor> entries);
     const std::vector<TColor>& Palette() const { return palette_; }
 
-    // Raises EOutOfResources for a size whose pixels the process cannot hold.
+    // Raises EOutOfResources ("Not enough memory for a bitmap of W x H pixels.")
+    // when the pixels would pass kMaxBitmapBytes or cannot be had. Negative sizes
+    // count as 0. Pixels of the area kept keep their colour; new ones are 0.
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }
@@ -161,7 +173,8 @@ public:
     int Height() const { return height_; }
 
     // Rows top-down, each RowBytes() long: 1/4-bit packed from the high bit,
-    // 8-bit one index a byte, 24-bit blue, green, red.
+    // 8-bit one index a byte, 24-bit blue, green, red. ScanLine of a row outside
+    // the bitmap is nullptr.
     int RowBytes() const;
     const std::uint8_t* ScanLine(int y) const;
     std::uint8_t* ScanLine(int y);
@@ -180,12 +193,20 @@ public:
     HBITMAP ReleaseHandle();
 
 private:
+    friend class TPixelWriter;
+    // NearestIndex, remembering the last colour asked for: drawing repeats colours.
+    std::uint8_t CachedIndex(TColor color);
+    void Reallocate(TPixelFormat format, int width, int height, bool keepPixels);
+
     TPixelFormat format_ = TPixelFormat::pf24bit;
     int width_ = 0;
     int height_ = 0;
     std::vector<TColor> palette_;
     std::vector<std::uint8_t> pixels_;
     std::unique_ptr<TCanvas> canvas_;
+    TColor cachedColor_ = 0;
+    std::uint8_t cachedIndex_ = 0;
+    bool cacheValid_ = false;
 };
 
 // The process-wide handle table: a handle stays valid until DeleteObject.

@@ -1,0 +1,192 @@
+// Shapes of the canvas: the pen and brush decide what gets drawn, the raster
+// routines decide which pixels.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/surface/raster.h"
+#include "platform/surface/surface.h"
+
+namespace pv {
+
+using raster::i64;
+using raster::TBox;
+using raster::TPoint64;
+using raster::TRange;
+
+namespace {
+
+// How the pen draws: nothing (clear), or `width` pixels across. One-pixel pens
+// keep their dash pattern; wider ones draw solid, as cosmetic pens do.
+struct TStroke {
+    bool visible;
+    int width;
+    bool insideFrame;
+    raster::TDash dash;
+};
+
+TStroke StrokeOf(const TPen& pen) {
+    const int width = std::max(pen.Width, 1);
+    return {pen.Style != TPenStyle::psClear, width, pen.Style == TPenStyle::psInsideFrame,
+            width == 1 ? raster::DashOf(pen.Style) : raster::TDash{}};
+}
+
+// Sorted corners: a box given right-to-left or bottom-to-top is the same box.
+TBox BoxOf(int x1, int y1, int x2, int y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+// Box of the outline's outside edge: a centred pen reaches half its width
+// (the odd pixel before the line) beyond the outermost pixels.
+TBox OutlineBox(const TBox& box, const TStroke& stroke) {
+    if (stroke.insideFrame) return box;
+    return box.Grown(stroke.width / 2, (stroke.width - 1) / 2);
+}
+
+void SpanBetween(TPixelWriter& out, i64 y, TRange r) { out.Span(y, r.x0, r.x1); }
+
+// Path through the points with the pen, closing it when asked; the dash pattern
+// runs on across corners.
+void StrokePath(TPixelWriter& out, std::span<const TPoint64> points, bool closed, const TStroke& stroke) {
+    const size_t segments = closed ? points.size() : points.size() - 1;
+    i64 phase = 0;
+    for (size_t i = 0; i < segments; ++i) {
+        const TPoint64 a = points[i], b = points[(i + 1) % points.size()];
+        if (stroke.width == 1)
+            phase = (phase + raster::ThinLine(out, a, b, stroke.dash, phase)) % stroke.dash.period;
+        else
+            raster::WideLine(out, a, b, stroke.width);
+    }
+}
+
+void StrokeLine(TPixelWriter& out, TPoint64 a, TPoint64 b, const TStroke& stroke) {
+    const TPoint64 points[] = {a, b};
+    StrokePath(out, points, false, stroke);
+}
+
+}  // namespace
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    const TBox box = BoxOf(x1, y1, x2, y2);
+    if (box.Empty()) return;
+    const TStroke stroke = StrokeOf(Pen);
+    const bool fill = Brush.Style() == TBrushStyle::bsSolid;
+    if (!stroke.visible) {
+        if (!fill) return;
+        TPixelWriter brush(bitmap_, Brush.Color());
+        const raster::TRows rows = raster::ClipRows(brush, box.top, box.bottom);
+        for (i64 y = rows.first; y < rows.last; ++y) brush.Span(y, box.left, box.right);
+        return;
+    }
+    const TBox outer = OutlineBox(box, stroke);
+    const TBox inner = outer.Grown(-stroke.width, -stroke.width);
+    TPixelWriter pen(bitmap_, Pen.Color);
+    TPixelWriter brush(bitmap_, Brush.Color());
+    const bool patterned = stroke.dash.period > 1;
+    const raster::TRows rows = raster::ClipRows(pen, outer.top, outer.bottom);
+    for (i64 y = rows.first; y < rows.last; ++y) {
+        if (inner.Empty() || y < inner.top || y >= inner.bottom) {
+            if (!patterned) pen.Span(y, outer.left, outer.right);
+            continue;
+        }
+        if (fill) brush.Span(y, inner.left, inner.right);
+        if (!patterned) {
+            pen.Span(y, outer.left, inner.left);
+            pen.Span(y, inner.right, outer.right);
+        }
+    }
+    if (!patterned) return;
+    // A patterned pen is one pixel wide: walk the outline clockwise from the top-left.
+    const TPoint64 corners[] = {
+        {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
+    if (box.right - box.left == 1 && box.bottom - box.top == 1)
+        pen.Dot(box.left, box.top);
+    else
+        StrokePath(pen, corners, true, stroke);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    // A pie whose sweep is the whole turn.
+    Pie(x1, y1, x2, y2, x2, y1, x2, y1);
+}
+
+void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    const TBox box = BoxOf(x1, y1, x2, y2);
+    if (box.Empty()) return;
+    const TStroke stroke = StrokeOf(Pen);
+    const bool fill = Brush.Style() == TBrushStyle::bsSolid;
+    if (!stroke.visible && !fill) return;
+    // Without a pen the brush fills the whole ellipse of the box.
+    const raster::TEllipseRing ring(stroke.visible ? OutlineBox(box, stroke) : box, stroke.visible ? stroke.width : 1);
+    const TPoint64 centre2{box.left + box.right - 1, box.top + box.bottom - 1};
+    const raster::TSector sector(centre2, {x3, y3}, {x4, y4});
+
+    TPixelWriter pen(bitmap_, Pen.Color);
+    TPixelWriter brush(bitmap_, Brush.Color());
+    const raster::TRows rows = raster::ClipRows(pen, ring.Box().top, ring.Box().bottom);
+    const TRange columns{0, pen.Width()};
+    TRange swept[2];
+    for (i64 y = rows.first; y < rows.last; ++y) {
+        const TRange outer = ring.Outer(y);
+        const TRange inside = stroke.visible ? ring.Inside(y) : outer;
+        const int pieces = sector.Row(y, swept);
+        for (int i = 0; i < pieces; ++i) {
+            const TRange cut{std::max(swept[i].x0, columns.x0), std::min(swept[i].x1, columns.x1)};
+            auto within = [&](TRange r) { return TRange{std::max(r.x0, cut.x0), std::min(r.x1, cut.x1)}; };
+            if (fill && !inside.Empty()) SpanBetween(brush, y, within(inside));
+            if (!stroke.visible) continue;
+            if (inside.Empty()) {
+                SpanBetween(pen, y, within(outer));
+            } else {
+                SpanBetween(pen, y, within({outer.x0, inside.x0}));
+                SpanBetween(pen, y, within({inside.x1, outer.x1}));
+            }
+        }
+    }
+    if (!stroke.visible || (x3 == x4 && y3 == y4)) return;
+    // The two radii, from the centre to where each ray meets the middle of the outline.
+    const TBox& outer = ring.Box();
+    const double a = double(outer.right - outer.left - stroke.width) / 2;
+    const double b = double(outer.bottom - outer.top - stroke.width) / 2;
+    if (a <= 0 || b <= 0) return;
+    const double cx = double(centre2.x) / 2, cy = double(centre2.y) / 2;
+    const TPoint64 centre{raster::FloorDiv(centre2.x, 2), raster::FloorDiv(centre2.y, 2)};
+    const TStroke solid{true, stroke.width, false, raster::TDash{}};
+    for (TPoint64 p : {TPoint64{x3, y3}, TPoint64{x4, y4}}) {
+        double dx = double(p.x) - cx, dy = double(p.y) - cy;
+        if (dx == 0 && dy == 0) dx = 1;
+        const double t = 1 / std::hypot(dx / a, dy / b);
+        StrokeLine(pen, centre, {i64(std::llround(cx + t * dx)), i64(std::llround(cy + t * dy))}, solid);
+    }
+}
+
+void TCanvas::Polygon(std::span<const TPoint> points) {
+    if (points.empty()) return;
+    std::vector<TPoint64> path(points.size());
+    for (size_t i = 0; i < points.size(); ++i) path[i] = {points[i].x, points[i].y};
+    if (Brush.Style() == TBrushStyle::bsSolid) {
+        TPixelWriter brush(bitmap_, Brush.Color());
+        raster::FillPolygon(brush, path);
+    }
+    const TStroke stroke = StrokeOf(Pen);
+    if (!stroke.visible || path.size() < 2) return;
+    TPixelWriter pen(bitmap_, Pen.Color);
+    StrokePath(pen, path, true, stroke);
+}
+
+void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+    const TStroke stroke = StrokeOf(Pen);
+    if (stroke.visible) {
+        TPixelWriter pen(bitmap_, Pen.Color);
+        StrokeLine(pen, {penPos_.x, penPos_.y}, {x, y}, stroke);
+    }
+    penPos_ = {x, y};
+}
+
+TColor TCanvas::Pixel(int x, int y) const { return bitmap_.Pixel(x, y); }
+
+void TCanvas::SetPixel(int x, int y, TColor color) { bitmap_.SetPixel(x, y, color); }
+
+}  // namespace pv

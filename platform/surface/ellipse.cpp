@@ -1,0 +1,85 @@
+// Ellipse rows, outline rings and pie sectors.
+#include <algorithm>
+#include <limits>
+
+#include "platform/surface/raster.h"
+
+namespace pv::raster {
+namespace {
+
+constexpr i64 kUnbounded = std::numeric_limits<i64>::max() / 4;
+
+TRange Meet(TRange a, TRange b) { return {std::max(a.x0, b.x0), std::min(a.x1, b.x1)}; }
+
+}  // namespace
+
+TRange TEllipseRows::Row(i64 y) const {
+    if (box_.Empty() || y < box_.top || y >= box_.bottom) return {};
+    const double w = double(box_.right - box_.left), h = double(box_.bottom - box_.top);
+    // Offsets from the centre in half pixels: the pixel centre is inside when
+    // (dx / w)^2 + (dy / h)^2 <= 1.
+    const double dy = double(2 * y + 1 - (box_.top + box_.bottom));
+    const i64 reach = i64(std::floor(w * std::sqrt(std::max(0.0, (h - dy) * (h + dy))) / h));
+    const i64 twiceCentre = box_.left + box_.right - 1;  // mirror of x is twiceCentre - x
+    const i64 right = FloorDiv(twiceCentre + reach, 2);
+    return {twiceCentre - right, right + 1};
+}
+
+TEllipseRing::TEllipseRing(TBox outer, int thickness)
+    : outer_(outer), inner_(outer.Grown(-thickness, -thickness)), thickness_(thickness) {}
+
+TRange TEllipseRing::Inside(i64 y) const {
+    if (thickness_ > 1) return inner_.Row(y);
+    // One pixel wide: a pixel is inside when its four neighbours are in the ellipse.
+    const TRange row = outer_.Row(y), above = outer_.Row(y - 1), below = outer_.Row(y + 1);
+    if (row.Empty() || above.Empty() || below.Empty()) return {};
+    return Meet(Meet(TRange{row.x0 + 1, row.x1 - 1}, above), below);
+}
+
+TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to) : centre2_(centre2) {
+    auto ray = [&](TPoint64 p) {
+        TPoint64 d{2 * p.x - centre2.x, 2 * p.y - centre2.y};
+        if (d.x == 0 && d.y == 0) d.x = 1;  // a point on the centre counts as pointing right
+        return d;
+    };
+    start_ = ray(from);
+    end_ = ray(to);
+    // > 0 when the end ray lies less than half a turn counter-clockwise (on screen) of the start.
+    const double turn = double(start_.y) * double(end_.x) - double(start_.x) * double(end_.y);
+    const double along = double(start_.x) * double(end_.x) + double(start_.y) * double(end_.y);
+    if (turn == 0 && along > 0)
+        kind_ = TKind::Full;
+    else
+        kind_ = turn >= 0 ? TKind::Both : TKind::Either;
+}
+
+// Columns x of row y where normal . (2x - cx, 2y - cy) >= 0.
+TRange TSector::HalfPlane(i64 y, TPoint64 normal) const {
+    const double py = double(2 * y - centre2_.y);
+    const double k = double(normal.y) * py;  // normal.x * px + k >= 0
+    if (normal.x == 0) return k >= 0 ? TRange{-kUnbounded, kUnbounded} : TRange{};
+    const double bound = (double(centre2_.x) - k / double(normal.x)) / 2;  // in x
+    const double limit = double(kUnbounded);
+    if (normal.x > 0) return {i64(std::clamp(std::ceil(bound), -limit, limit)), kUnbounded};
+    return {-kUnbounded, i64(std::clamp(std::floor(bound), -limit, limit)) + 1};
+}
+
+int TSector::Row(i64 y, TRange (&ranges)[2]) const {
+    if (kind_ == TKind::Full) {
+        ranges[0] = {-kUnbounded, kUnbounded};
+        return 1;
+    }
+    // Counter-clockwise of the start ray, and clockwise of the end ray.
+    const TRange afterStart = HalfPlane(y, {start_.y, -start_.x});
+    const TRange beforeEnd = HalfPlane(y, {-end_.y, end_.x});
+    if (kind_ == TKind::Both) {
+        ranges[0] = Meet(afterStart, beforeEnd);
+        return ranges[0].Empty() ? 0 : 1;
+    }
+    int n = 0;
+    for (const TRange& r : {afterStart, beforeEnd})
+        if (!r.Empty()) ranges[n++] = r;
+    return n;
+}
+
+}  // namespace pv::raster

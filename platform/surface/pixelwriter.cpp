@@ -1,0 +1,68 @@
+#include "platform/surface/pixelwriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pv {
+
+TPixelWriter::TPixelWriter(TBitmap& bitmap, TColor color)
+    : bits_(bitmap.pixels_.data()),
+      rowBytes_(bitmap.RowBytes()),
+      width_(bitmap.width_),
+      height_(bitmap.height_),
+      format_(bitmap.format_) {
+    if (format_ == TPixelFormat::pf24bit) {
+        red_ = color & 0xFF;
+        green_ = (color >> 8) & 0xFF;
+        blue_ = (color >> 16) & 0xFF;
+    } else {
+        index_ = bitmap.CachedIndex(color);
+    }
+}
+
+void TPixelWriter::Span(std::int64_t y, std::int64_t x0, std::int64_t x1) {
+    if (y < 0 || y >= height_) return;
+    x0 = std::max<std::int64_t>(x0, 0);
+    x1 = std::min<std::int64_t>(x1, width_);
+    if (x0 < x1) Store(Row(y), int(x0), int(x1));
+}
+
+namespace {
+
+// Sub-byte pixels packed from the high bit: bitsPer is 1 or 4.
+void StorePacked(std::uint8_t* row, int x0, int x1, int bitsPer, std::uint8_t index) {
+    const int perByte = 8 / bitsPer;
+    const std::uint8_t full = bitsPer == 1 ? (index ? 0xFF : 0x00) : std::uint8_t(index * 0x11);
+    auto put = [&](int x) {
+        const int shift = 8 - bitsPer * (x % perByte + 1);
+        const std::uint8_t mask = std::uint8_t(((1 << bitsPer) - 1) << shift);
+        std::uint8_t& b = row[x / perByte];
+        b = std::uint8_t((b & ~mask) | (full & mask));
+    };
+    for (; x0 < x1 && x0 % perByte != 0; ++x0) put(x0);
+    const int wholeEnd = x1 - x1 % perByte;
+    if (x0 < wholeEnd) {
+        std::memset(row + x0 / perByte, full, size_t(wholeEnd - x0) / perByte);
+        x0 = wholeEnd;
+    }
+    for (; x0 < x1; ++x0) put(x0);
+}
+
+}  // namespace
+
+void TPixelWriter::Store(std::uint8_t* row, int x0, int x1) const {
+    switch (format_) {
+    case TPixelFormat::pf1bit: StorePacked(row, x0, x1, 1, index_); break;
+    case TPixelFormat::pf4bit: StorePacked(row, x0, x1, 4, index_); break;
+    case TPixelFormat::pf8bit: std::memset(row + x0, index_, size_t(x1 - x0)); break;
+    case TPixelFormat::pf24bit:
+        for (std::uint8_t* p = row + 3 * std::int64_t(x0), *end = row + 3 * std::int64_t(x1); p != end; p += 3) {
+            p[0] = blue_;
+            p[1] = green_;
+            p[2] = red_;
+        }
+        break;
+    }
+}
+
+}  // namespace pv

@@ -1,0 +1,131 @@
+// Inside the surface: shapes turned into clipped spans. Coordinates are 64-bit so
+// that any int a script passes, plus a pen's half width, stays exact; loops only
+// ever run over rows and columns that lie on the bitmap.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "platform/surface/pixelwriter.h"
+#include "platform/surface/surface.h"
+
+namespace pv::raster {
+
+using i64 = std::int64_t;
+
+struct TPoint64 {
+    i64 x = 0;
+    i64 y = 0;
+};
+
+// Columns [x0, x1) of one row; empty when x0 >= x1.
+struct TRange {
+    i64 x0 = 0;
+    i64 x1 = 0;
+    bool Empty() const { return x0 >= x1; }
+};
+
+// Pixels [left, right) x [top, bottom).
+struct TBox {
+    i64 left = 0;
+    i64 top = 0;
+    i64 right = 0;
+    i64 bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+    TBox Grown(i64 before, i64 after) const { return {left - before, top - before, right + after, bottom + after}; }
+};
+
+constexpr i64 FloorDiv(i64 a, i64 b) {  // b > 0
+    const i64 q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+constexpr i64 CeilDiv(i64 a, i64 b) {  // b > 0
+    const i64 q = a / b;
+    return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+// Ceiling of a * b / c for c > 0: exact while a * b fits in 64 bits, which covers
+// every picture; beyond that (coordinates near the int limits) within a pixel.
+inline i64 CeilMulDiv(i64 a, i64 b, i64 c) {
+    i64 product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return CeilDiv(product, c);
+    return i64(std::ceil(static_cast<long double>(a) * b / c));
+}
+
+// Rows [first, last) of a range of y, cut to the bitmap.
+struct TRows {
+    i64 first = 0;
+    i64 last = 0;
+};
+inline TRows ClipRows(const TPixelWriter& out, i64 top, i64 bottom) {
+    return {top < 0 ? 0 : top, bottom > out.Height() ? out.Height() : bottom};
+}
+
+// On/off pattern of a one-pixel pen, one bit per step from the low bit.
+struct TDash {
+    std::uint32_t mask = 1;
+    int period = 1;
+    bool On(i64 step) const { return (mask >> (step % period)) & 1; }
+};
+TDash DashOf(TPenStyle style);
+
+// A one-pixel line from p0 towards p1 without the end pixel. The pattern runs
+// from step `phase`; returns the number of steps, so a path can carry it on.
+i64 ThinLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, const TDash& dash, i64 phase);
+// A solid line `width` pixels across (width > 1), centred on p0-p1, round ends.
+void WideLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, int width);
+// Pixels inside the polygon (even-odd), right and bottom edges excluded as with
+// rectangles. Points are in 1/scale pixel; pixel (x, y) is sampled at
+// (scale x, scale y), so scale 2 with corners shifted by -1 samples pixel centres.
+void FillPolygon(TPixelWriter& out, std::span<const TPoint64> points, int scale = 1);
+
+// Rows of the ellipse inscribed in a box: the pixels whose centre lies inside it.
+class TEllipseRows {
+public:
+    explicit TEllipseRows(TBox box) : box_(box) {}
+    TRange Row(i64 y) const;
+    const TBox& Box() const { return box_; }
+
+private:
+    TBox box_;
+};
+
+// An ellipse outline `thickness` pixels wide whose outside edge is `outer`, and
+// what it encloses. A thickness of 1 gives the thin, 8-connected boundary.
+class TEllipseRing {
+public:
+    TEllipseRing(TBox outer, int thickness);
+    TRange Outer(i64 y) const { return outer_.Row(y); }
+    // The part of Outer(y) that the outline does not cover (may be empty).
+    TRange Inside(i64 y) const;
+    const TBox& Box() const { return outer_.Box(); }
+    int Thickness() const { return thickness_; }
+
+private:
+    TEllipseRows outer_;
+    TEllipseRows inner_;
+    int thickness_;
+};
+
+// The pixels whose centre lies in the sweep that runs counter-clockwise on the
+// screen from the ray towards `from` to the ray towards `to`, about `centre2`
+// (given doubled, so a box's half-pixel centre stays exact).
+class TSector {
+public:
+    TSector(TPoint64 centre2, TPoint64 from, TPoint64 to);
+    // The up to two ranges of row y inside the sweep; returns how many.
+    int Row(i64 y, TRange (&ranges)[2]) const;
+
+private:
+    enum class TKind { Full, Both, Either };
+    TRange HalfPlane(i64 y, TPoint64 normal) const;
+
+    TPoint64 centre2_;
+    TPoint64 start_;  // doubled offsets of the two rays
+    TPoint64 end_;
+    TKind kind_;
+};
+
+}  // namespace pv::raster

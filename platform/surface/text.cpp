@@ -1,0 +1,121 @@
+// Text on the canvas: the text layer lays out and turns the glyphs; the canvas
+// places the cell by the alignment, fills it with the brush and paints the ink.
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <vector>
+
+#include "platform/surface/raster.h"
+#include "platform/surface/surface.h"
+#include "platform/text/text.h"
+
+namespace pv {
+
+using raster::i64;
+
+int TFont::PixelHeight() const {
+    // MulDiv(Size, 96, 72): halves round away from zero.
+    const i64 product = i64(Size) * 96;
+    const i64 magnitude = ((product < 0 ? -product : product) + 36) / 72;
+    const i64 result = product < 0 ? -magnitude : magnitude;
+    return int(std::clamp<i64>(result, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+namespace {
+
+text::FontSpec SpecOf(const TFont& font) {
+    return {font.Name, font.PixelHeight(), font.Bold, font.Italic, font.Underline, font.StrikeOut};
+}
+
+int ClampToInt(i64 v) {
+    return int(std::clamp<i64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Lines of a text: CR, LF and CR LF each end a line; no wrapping.
+std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
+    std::vector<std::u16string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// What one text call needs besides the canvas's own bitmap.
+struct TTextJob {
+    TBitmap& bitmap;
+    const TFont& font;
+    const TBrush& brush;
+    TTextAlignment align;
+    text::FontSpec spec;
+    text::Metrics metrics;
+};
+
+// One line at reference point (x, y), `lineTop` pixels below the first line's
+// cell (before turning).
+void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int lineTop) {
+    if (line.empty()) return;
+    const int width = text::MeasureWidth(job.spec, line);
+    const int left = job.align.h == THAlign::Left ? 0 : job.align.h == THAlign::Centre ? -(width / 2) : -width;
+    const int rise = job.align.v == TVAlign::Top        ? 0
+                     : job.align.v == TVAlign::Baseline ? job.metrics.ascent
+                                                        : job.metrics.height;
+    // Ink off the bitmap is not worth producing.
+    const text::Rect clip{ClampToInt(-i64(x)), ClampToInt(-i64(y)), ClampToInt(i64(job.bitmap.Width()) - x),
+                          ClampToInt(i64(job.bitmap.Height()) - y)};
+    const text::Rendered r =
+        text::Render(job.spec, line, left, ClampToInt(i64(lineTop) - rise), job.font.Escapement, clip);
+
+    if (job.brush.Style() == TBrushStyle::bsSolid) {
+        // Cell corners are pixel edges: sample pixel centres against them.
+        std::array<raster::TPoint64, 4> cell;
+        for (size_t i = 0; i < cell.size(); ++i)
+            cell[i] = {2 * (i64(x) + r.cell[i].x) - 1, 2 * (i64(y) + r.cell[i].y) - 1};
+        TPixelWriter fill(job.bitmap, job.brush.Color());
+        raster::FillPolygon(fill, cell, 2);
+    }
+    TPixelWriter ink(job.bitmap, job.font.Color);
+    for (const text::Span& s : r.ink) ink.Span(i64(y) + s.y, i64(x) + s.x0, i64(x) + s.x1);
+}
+
+}  // namespace
+
+void TCanvas::TextOut(int x, int y, std::u16string_view text) {
+    if (text.empty()) return;
+    const text::FontSpec spec = SpecOf(Font);
+    DrawLine({bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)}, x, y, text, 0);
+}
+
+void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
+    const text::FontSpec spec = SpecOf(Font);
+    const TTextJob job{bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)};
+    i64 lineTop = 0;
+    for (std::u16string_view line : SplitLines(text)) {
+        DrawLine(job, x, y, line, ClampToInt(lineTop));
+        lineTop += job.metrics.height;
+    }
+}
+
+TSize TCanvas::TextExtent(std::u16string_view text) {
+    const text::FontSpec spec = SpecOf(Font);
+    return {text::MeasureWidth(spec, text), text::GetMetrics(spec).height};
+}
+
+TSize TCanvas::TextBlockExtent(std::u16string_view text) {
+    const text::FontSpec spec = SpecOf(Font);
+    const std::vector<std::u16string_view> lines = SplitLines(text);
+    int widest = 0;
+    for (std::u16string_view line : lines) widest = std::max(widest, text::MeasureWidth(spec, line));
+    return {widest, ClampToInt(i64(lines.size()) * text::GetMetrics(spec).height)};
+}
+
+TTextMetric TCanvas::TextMetrics() {
+    const text::Metrics m = text::GetMetrics(SpecOf(Font));
+    return {m.height, m.ascent, m.descent, m.internalLeading, m.aveCharWidth};
+}
+
+}  // namespace pv
