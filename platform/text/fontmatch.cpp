@@ -16,9 +16,13 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+struct ConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+
 FcConfig* Config() {
-    static FcConfig* const config = FcInitLoadConfigAndFonts();
-    return config;
+    static const std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+    return config.get();
 }
 
 std::string StringOf(FcPattern* p, const char* object) {
