@@ -56,8 +56,6 @@ FaceMatch MatchFace(const std::string& family, bool bold, bool italic) {
     out.file = StringOf(match.get(), FC_FILE);
     out.index = IntegerOf(match.get(), FC_INDEX, 0);
     out.family = StringOf(match.get(), FC_FAMILY);
-    out.bold = IntegerOf(match.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) >= FC_WEIGHT_DEMIBOLD;
-    out.italic = IntegerOf(match.get(), FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
     return out;
 }
 

@@ -287,7 +287,10 @@ private:
         if (match.file.empty()) return nullptr;
         FontFile* file = OpenFile(match.file, match.index);
         if (!file) return nullptr;
-        const bool embolden = font.bold && !match.bold, oblique = font.italic && !match.italic;
+        // The file's own style flags tell whether it is the style asked for: the
+        // weight and slant fontconfig reports echo the request for some files.
+        const bool embolden = font.bold && !(file->face->style_flags & FT_STYLE_FLAG_BOLD);
+        const bool oblique = font.italic && !(file->face->style_flags & FT_STYLE_FLAG_ITALIC);
         Face& face = faces_[{match.file, match.index, embolden, oblique}];
         face = Face{file, match.family, match.file, embolden, oblique};
         return &face;

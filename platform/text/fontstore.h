@@ -17,8 +17,6 @@ struct FaceMatch {
     std::string file;  // empty when nothing matched
     int index = 0;
     std::string family;
-    bool bold = false;    // the file itself is a bold face
-    bool italic = false;  // the file itself is an italic or oblique face
 };
 
 // Best installed face for a family name ("" for the default sans face).

@@ -1,4 +1,5 @@
 #include "platform/text/text.h"
+#include "platform/text/utf.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ FontSpec Font(std::u16string name, int em = 11) {
 
 TEST(TextMetrics, CellFromWindowsAscentAndDescentRoundedUp) {
     struct Case { const char16_t* name; int em, ascent, descent; };
-    // Liberation Sans: win ascent 1854, descent 434 of 2048 units; at 11 px
-    // that is 9.96 and 2.33, rounded up to 10 and 3.
+    // Liberation Sans: Windows ascent 1854, descent 434 of 2048 units; at 11
+    // pixels (8 points) that is 9.96 and 2.33, rounded up to 10 and 3.
     const Case cases[] = {
         {u"Arial", 11, 10, 3},
         {u"Times New Roman", 11, 10, 3},  // 1825 and 443 units
@@ -38,20 +39,14 @@ TEST(TextMetrics, CellFromWindowsAscentAndDescentRoundedUp) {
         {u"Arial", 2048, 1854, 434},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) << " " << c.em);
+        SCOPED_TRACE(ToUtf8(c.name) + " " + std::to_string(c.em));
         const Metrics m = GetMetrics(Font(c.name, c.em));
         EXPECT_EQ(m.ascent, c.ascent);
         EXPECT_EQ(m.descent, c.descent);
         EXPECT_EQ(m.height, c.ascent + c.descent);
         EXPECT_EQ(m.internalLeading, m.height - c.em);
+        EXPECT_GT(m.aveCharWidth, 0);
     }
-}
-
-TEST(TextMetrics, EightPointArialIsElevenEmThirteenCell) {
-    const Metrics m = GetMetrics(Font(u"Arial", 11));
-    EXPECT_EQ(m.height, 13);
-    EXPECT_EQ(m.height - m.internalLeading, 11);
-    EXPECT_GT(m.aveCharWidth, 0);
 }
 
 TEST(TextMetrics, NegativeSizeAsksForCellHeight) {
@@ -88,6 +83,21 @@ TEST(TextFaces, UnknownNameFallsBackToDefaultSans) {
         EXPECT_EQ(face.file, sans.file);
         EXPECT_EQ(MeasureWidth(Font(name), u"Sample"), MeasureWidth(Font(u"sans-serif"), u"Sample"));
     }
+}
+
+TEST(TextFaces, MissingStylesAreSynthesised) {
+    // This family has a regular face only.
+    const FontSpec regular = Font(u"DejaVu Math TeX Gyre", 20);
+    FontSpec bold = regular, italic = regular;
+    bold.bold = true;
+    italic.italic = true;
+    const FaceInfo plain = DescribeFace(regular), b = DescribeFace(bold), i = DescribeFace(italic);
+    EXPECT_EQ(b.file, plain.file);
+    EXPECT_TRUE(b.syntheticBold);
+    EXPECT_EQ(i.file, plain.file);
+    EXPECT_TRUE(i.syntheticItalic);
+    EXPECT_GT(PixelsOf(Render(bold, u"Hi", 0, 0, 0)).size(), PixelsOf(Render(regular, u"Hi", 0, 0, 0)).size());
+    EXPECT_NE(PixelsOf(Render(italic, u"Hi", 0, 0, 0)), PixelsOf(Render(regular, u"Hi", 0, 0, 0)));
 }
 
 TEST(TextWidth, EmptyIsZeroAndStringIsSumOfAdvances) {
