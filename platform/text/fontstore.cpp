@@ -184,36 +184,31 @@ GlyphInk TurnQuarter(const GlyphInk& g, int quarter) {
     out.advance = g.advance;
     if (g.ink.empty()) return out;
     const int w = g.right - g.left, h = g.bottom - g.top;
-    std::vector<unsigned char> mask(static_cast<size_t>(w) * h);
-    for (const Span& s : g.ink)
-        std::fill_n(mask.begin() + (s.y - g.top) * w + (s.x0 - g.left), s.x1 - s.x0, 1);
     const bool across = quarter % 2 == 1;
     const int tw = across ? h : w, th = across ? w : h;
-    std::vector<unsigned char> turned(mask.size());
+    std::vector<unsigned char> turned(static_cast<size_t>(tw) * th);
     int tx0 = 0, ty0 = 0;  // top-left of the turned box
     switch (quarter) {
         case 1: tx0 = g.top; ty0 = -g.right; break;
         case 2: tx0 = -g.right; ty0 = -g.bottom; break;
         default: tx0 = -g.bottom; ty0 = g.left; break;
     }
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (!mask[y * w + x]) continue;
-            const int px = g.left + x, py = g.top + y;
+    for (const Span& s : g.ink) {
+        for (int x = s.x0; x < s.x1; ++x) {
             int qx, qy;
             switch (quarter) {
-                case 1: qx = py; qy = -px - 1; break;
-                case 2: qx = -px - 1; qy = -py - 1; break;
-                default: qx = -py - 1; qy = px; break;
+                case 1: qx = s.y; qy = -x - 1; break;
+                case 2: qx = -x - 1; qy = -s.y - 1; break;
+                default: qx = -s.y - 1; qy = x; break;
             }
-            turned[(qy - ty0) * tw + (qx - tx0)] = 1;
+            turned[static_cast<size_t>(qy - ty0) * tw + (qx - tx0)] = 1;
         }
     }
     for (int y = 0; y < th; ++y) {
         for (int x = 0; x < tw;) {
-            if (!turned[y * tw + x]) { ++x; continue; }
+            if (!turned[static_cast<size_t>(y) * tw + x]) { ++x; continue; }
             const int start = x;
-            while (x < tw && turned[y * tw + x]) ++x;
+            while (x < tw && turned[static_cast<size_t>(y) * tw + x]) ++x;
             out.ink.push_back({ty0 + y, tx0 + start, tx0 + x});
         }
     }
