@@ -286,9 +286,9 @@ private:
         // weight and slant fontconfig reports echo the request for some files.
         const bool embolden = font.bold && !(file->face->style_flags & FT_STYLE_FLAG_BOLD);
         const bool oblique = font.italic && !(file->face->style_flags & FT_STYLE_FLAG_ITALIC);
-        auto [it, added] = faces_.try_emplace({match.file, match.index, embolden, oblique},
-                                              Face{file, match.family, match.file, embolden, oblique});
-        return &it->second;
+        return &faces_.try_emplace({match.file, match.index, embolden, oblique},
+                                   Face{file, match.family, match.file, embolden, oblique})
+                    .first->second;
     }
 
     FontFile* OpenFile(const std::string& path, int index) {
