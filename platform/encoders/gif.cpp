@@ -1,0 +1,109 @@
+#include "platform/encoders/gif.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "platform/encoders/quantise.h"
+#include "platform/errors.h"
+
+namespace pv {
+
+namespace {
+
+constexpr int kMaxSide = 65535;  // logical screen sizes are 16-bit
+
+// Bytes written by giflib land here; an allocation failure is kept and
+// rethrown once giflib has returned, never thrown through its C frames.
+struct TGifSink {
+    std::vector<std::uint8_t> bytes;
+    std::exception_ptr failure;
+};
+
+int WriteToSink(GifFileType* gif, const GifByteType* data, int length) {
+    auto* sink = static_cast<TGifSink*>(gif->UserData);
+    try {
+        sink->bytes.insert(sink->bytes.end(), data, data + length);
+        return length;
+    } catch (...) {
+        sink->failure = std::current_exception();
+        return 0;
+    }
+}
+
+struct TGifCloser {
+    void operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
+};
+struct TMapFreer {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+using TGifWriter = std::unique_ptr<GifFileType, TGifCloser>;
+
+void Check(int result, int error, const TGifSink& sink) {
+    if (sink.failure) std::rethrow_exception(sink.failure);
+    if (result == GIF_ERROR) {
+        const char* reason = GifErrorString(error);
+        throw Exception(std::string("GIF encoding failed: ") + (reason ? reason : "unknown error"));
+    }
+}
+
+// The colour table padded to a power of two (at least 2 entries), as GIF requires.
+std::unique_ptr<ColorMapObject, TMapFreer> ColourMap(const std::vector<TColor>& palette) {
+    int size = 2;
+    while (size < int(palette.size())) size *= 2;
+    std::vector<GifColorType> colours(std::size_t(size), GifColorType{0, 0, 0});
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        colours[i] = {GifByteType(palette[i]), GifByteType(palette[i] >> 8), GifByteType(palette[i] >> 16)};
+    std::unique_ptr<ColorMapObject, TMapFreer> map(GifMakeMapObject(size, colours.data()));
+    if (!map) throw EOutOfResources("Out of memory.");
+    return map;
+}
+
+TIndexedPicture PictureOf(const TBitmap& bitmap) {
+    TIndexedPicture picture = bitmap.PixelFormat() == TPixelFormat::pf24bit
+                                  ? ReduceColours(bitmap, 256)
+                                  : IndicesOf(bitmap);
+    OptimiseColourMap(picture);
+    return picture;
+}
+
+// Graphic-control extension: no disposal, no delay, the transparent flag and index.
+void PutTransparency(GifFileType* gif, TGifSink& sink, int index) {
+    const GifByteType block[4] = {GifByteType(index >= 0 ? 1 : 0), 0, 0, GifByteType(std::max(index, 0))};
+    Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof block, block), gif->Error, sink);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeGif(const TBitmap& bitmap, bool transparent, TColor transColour) {
+    if (bitmap.Width() <= 0 || bitmap.Height() <= 0)
+        throw EInvalidGraphic("Cannot encode an empty picture as GIF.");
+    if (bitmap.Width() > kMaxSide || bitmap.Height() > kMaxSide)
+        throw EInvalidGraphic("Cannot encode a picture wider or taller than 65535 pixels as GIF.");
+
+    TIndexedPicture picture = PictureOf(bitmap);
+    const auto map = ColourMap(picture.Palette);
+
+    TGifSink sink;
+    int error = 0;
+    TGifWriter gif(EGifOpen(&sink, WriteToSink, &error));
+    Check(gif ? GIF_OK : GIF_ERROR, error, sink);
+    EGifSetGifVersion(gif.get(), transparent);
+    Check(EGifPutScreenDesc(gif.get(), picture.Width, picture.Height, 8, 0, map.get()), gif->Error, sink);
+    if (transparent) {
+        const auto found = std::find(picture.Palette.begin(), picture.Palette.end(), transColour);
+        PutTransparency(gif.get(), sink, found == picture.Palette.end() ? -1 : int(found - picture.Palette.begin()));
+    }
+    Check(EGifPutImageDesc(gif.get(), 0, 0, picture.Width, picture.Height, false, nullptr), gif->Error, sink);
+    for (int y = 0; y < picture.Height; ++y)
+        Check(EGifPutLine(gif.get(), &picture.Indices[std::size_t(y) * std::size_t(picture.Width)], picture.Width),
+              gif->Error, sink);
+    // Closing writes the trailer and frees the writer whatever the outcome.
+    Check(EGifCloseFile(gif.release(), &error), error, sink);
+    return std::move(sink.bytes);
+}
+
+}  // namespace pv

@@ -1,0 +1,37 @@
+// Reading a bitmap's pixels whatever its pixel format: the encoders see
+// palette indices or red, green, blue bytes, never the surface's layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "platform/surface/surface.h"
+
+namespace pv {
+
+// Palette index of pixel x in a 1-, 4- or 8-bit row, packed from the high bit.
+constexpr std::uint8_t PackedIndex(const std::uint8_t* row, int x, int bits) {
+    switch (bits) {
+    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 0x01;
+    case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+    default: return row[x];
+    }
+}
+
+// Bytes that hold one row's pixels, without the padding RowBytes() may add.
+int PackedRowBytes(const TBitmap& bitmap);
+
+// Rows of a bitmap as red, green, blue bytes.
+class TColourRows {
+public:
+    explicit TColourRows(const TBitmap& bitmap);
+    // Row y as 3 × width bytes. Indices beyond a short palette read as black.
+    void ReadRGB(int y, std::uint8_t* rgb) const;
+
+private:
+    const TBitmap& bitmap_;
+    int bits_;
+    std::array<std::array<std::uint8_t, 3>, 256> palette_{};
+};
+
+}  // namespace pv
