@@ -1,0 +1,241 @@
+#include "automation/draw.h"
+
+#include <cmath>
+#include <limits>
+
+#include "automation/conversions.h"
+#include "platform/errors.h"
+
+namespace pv {
+namespace {
+
+// A double as single precision; beyond the single range it becomes an infinity
+// (a plain conversion would be undefined there).
+float ToSingle(double v) {
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+        return std::copysign(std::numeric_limits<float>::infinity(), float(v > 0 ? 1 : -1));
+    return float(v);
+}
+
+void SetArialEight(TFont& font) {
+    font.Name = u"Arial";
+    font.Size = 8;
+    font.Color = 0x000000;
+}
+
+}  // namespace
+
+ComPtr<Tdraw> Tdraw::Create() { return MakeComObject<Tdraw>(); }
+
+Tdraw::Tdraw() : DispatchFrom(DrawTypeInfo()) { Initialize(); }
+
+Tdraw::~Tdraw() = default;
+
+HRESULT Tdraw::QueryInterface(const GUID& iid, void** object) {
+    if (!object) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IDraw) {
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+// The defaults a script sees. They equal the engine's own, except that line-graph
+// texts get a background (the bare engine leaves them transparent).
+void Tdraw::Initialize() {
+    Graph = std::make_unique<TPlotvane>();
+    TPlotvane& g = *Graph;
+    FJpegQuality = 100;
+    FVerticalBars = true;
+    FUseLZW = true;
+    FDPI = 0;
+
+    g.FWidth = 400;
+    g.FHeight = 300;
+    g.FCentreX = 175;
+    g.FCentreY = 150;
+    g.FBGColour = 0xFFFFFF;
+    g.FPieDia = 200;
+    g.FOffset = 10;
+    g.FGraphPen = 0x000000;
+    g.FShowLabel = true;
+    g.FShowPercent = false;
+    g.FDecimals = 0;
+
+    SetArialEight(g.FLabelFont);
+    g.FLabelBGColour = 0xFFFFFF;
+
+    g.FLegendX = 320;
+    g.FLegendY = 10;
+    g.FSquare = 8;
+    g.FPadding = 5;
+    g.FShowLegend = true;
+    g.FShowLegendBox = true;
+    SetArialEight(g.FLegendFont);
+    g.FLegendBGColour = 0xFFFFFF;
+
+    g.FTitleX = 0;
+    g.FTitleY = 0;
+    SetArialEight(g.FTitleFont);
+    g.FTitleFont.Bold = true;
+    g.FTitleBGColour = 0xFFFFFF;
+    g.FTitle.clear();
+
+    SetArialEight(g.FAxisTextFont);
+    g.FAxisTextBGColour = 0xFFFFFF;
+    g.FXAxisText.clear();
+    g.FYAxisText.clear();
+
+    g.FOriginX = 50;
+    g.FOriginY = 250;
+    g.FMaxX = 250;
+    g.FMaxY = 200;
+    g.FXAxisNegative = 0;
+    g.FYAxisNegative = 0;
+    g.FBarWidth = 0;
+    g.FBarGap = 0;
+    g.FYGrad = 0;
+    g.FYTop = 0;
+    g.SetRNDColour(0);
+    g.FLabelVertical = false;
+    g.FShowNumbers = true;
+    g.FShowGrid = false;
+    g.FGridStyle = TPenStyle::psDot;
+    g.FGridColour = 0x000000;
+    g.FShowBarTotal = false;
+    g.FShowTotalIfZero = true;
+
+    g.FTransparent = false;
+    g.FTransColour = 0xFFFFFF;
+
+    g.FXTop = 0;
+    g.FXGrad = 0;
+    g.FXValuesVertical = true;
+    g.FLineWidth = 1;
+    g.FPointStyle = dgpsNone;
+    g.FPointSize = 2;
+    g.FUseXAxisLabels = false;
+    g.FUseYAxisLabels = false;
+    g.FXOffset = 0;
+    g.FYOffset = 0;
+    g.FXMarkSize = 4;
+    g.FYMarkSize = 4;
+    g.FLineGraphTextTransparent = false;
+
+    g.FPrefix.clear();
+    g.FSuffix.clear();
+    g.FShowSeparator = false;
+
+    g.FPlotAreaColor = 0xFFFFFF;
+
+    SetArialEight(g.FStackedTextFont);
+    g.FStackedTextBGColor = 0xFFFFFF;
+    g.FStackedTextTransparent = true;
+    g.FShowStackedValues = false;
+    g.FStackedTextAlign = dgstCentreH;
+
+    SetArialEight(g.FTextFont);
+    g.FTextBGColor = 0xFFFFFF;
+    g.FTextTransparent = true;
+}
+
+// ---- Data
+
+void Tdraw::AddData(const BSTR& Name, double Value, const BSTR& Colour) {
+    Graph->AddData(Name, Value, Colour);
+}
+
+BSTR Tdraw::ReadName(std::uint16_t Index) { return Graph->ReadName(Index); }
+
+float Tdraw::ReadValue(std::uint16_t Index) { return ToSingle(Graph->ReadValue(Index)); }
+
+BSTR Tdraw::ReadColor(std::uint16_t Index) { return Graph->ReadColor(Index); }
+
+void Tdraw::ClearData() { Graph->ClearData(); }
+
+std::int32_t Tdraw::DataCount() { return Graph->DataCount(); }
+
+void Tdraw::AddPoint(double X, double Y, const BSTR& Color, const BSTR& LineName) {
+    Graph->AddPoint(X, Y, Color, LineName);
+}
+
+void Tdraw::AddXValue(double Name, const BSTR& Value) { Graph->AddXValue(Name, Value); }
+
+void Tdraw::AddYValue(double Name, const BSTR& Value) { Graph->AddYValue(Name, Value); }
+
+void Tdraw::AddText(const BSTR& Value, std::int32_t X, std::int32_t Y, float Angle) {
+    Graph->AddText(Value, X, Y, Angle);
+}
+
+void Tdraw::AddMapArea(const BSTR& URL, const BSTR& HelpText, const BSTR& ExtraHTML) {
+    Graph->AddMapArea(URL, HelpText, ExtraHTML);
+}
+
+void Tdraw::SetImageMapParams(const BSTR& MapName, bool DataArea, bool MapLabel, bool Legend) {
+    Graph->FIMName = MapName;
+    Graph->FIMDataArea = DataArea;
+    Graph->FIMLabel = MapLabel;
+    Graph->FIMLegend = Legend;
+}
+
+void Tdraw::AddLineGraphText(const BSTR& Text, double X, double Y, float Angle) {
+    Graph->AddLineGraphText(Text, ToSingle(X), ToSingle(Y), Angle);
+}
+
+void Tdraw::AddGroupedData(const BSTR& Group, const BSTR& Name, double Value, const BSTR& Color) {
+    Graph->AddStackedData(Group, Name, Value, Color);
+}
+
+void Tdraw::AddExtraLine(std::int32_t X1, std::int32_t Y1, std::int32_t X2, std::int32_t Y2,
+                         std::int32_t Thickness, TxGridStyle PenStyle, const BSTR& Colour) {
+    Graph->AddExtraLine(X1, Y1, X2, Y2, Thickness, PenStyleOf(PenStyle, TPenStyle::psSolid),
+                        SetColour(Colour, 0x000000));
+}
+
+void Tdraw::AddMarker(double X, double Y, TxPointStyle PointStyle, std::int32_t PointSize,
+                      const BSTR& Colour) {
+    const TPointStyle style =
+        PointStyle >= psxNone && PointStyle <= psxTriangleD ? TPointStyle(PointStyle) : dgpsNone;
+    Graph->AddMarker(X, Y, style, Word(PointSize), Colour);
+}
+
+void Tdraw::AddCustomLegend(const BSTR& Value, const BSTR& Colour) {
+    Graph->AddCustomLegend(Value, Colour);
+}
+
+void Tdraw::ClearCustomLegend() { Graph->ClearCustomLegend(); }
+
+// ---- Computed
+
+BSTR Tdraw::Version() { return BSTR(kVersionText); }
+
+BSTR Tdraw::CreateGUID() { return GuidToString(NewGuid()); }
+
+// The high byte (a system-colour mark) is not looked up: the low three bytes print as they are.
+BSTR Tdraw::OLEColorToStr(OLE_COLOR Color) { return GetColour(TColor(Color) & 0xFFFFFF); }
+
+// ---- Graph types
+
+TGraphType Tdraw::GraphTypeOf(TOutputKind kind) const {
+    switch (kind) {
+    case TOutputKind::Pie: return dgtPie;
+    case TOutputKind::Bar: return FVerticalBars ? dgtVBar : dgtHBar;
+    case TOutputKind::Line: return dgtLine;
+    case TOutputKind::StackedBar: return FVerticalBars ? dgtVStackedBar : dgtHStackedBar;
+    }
+    throw EInvalidGraphic("Invalid graph type.");
+}
+
+TGraphType Tdraw::GraphTypeOf(TxGraphType type) const {
+    switch (type) {
+    case gtPie: return GraphTypeOf(TOutputKind::Pie);
+    case gtBar: return GraphTypeOf(TOutputKind::Bar);
+    case gtLine: return GraphTypeOf(TOutputKind::Line);
+    case gtStackedBar: return GraphTypeOf(TOutputKind::StackedBar);
+    }
+    throw EInvalidGraphic("Invalid graph type.");
+}
+
+}  // namespace pv
