@@ -55,13 +55,16 @@ void TPixelWriter::Store(std::uint8_t* row, int x0, int x1) const {
     case TPixelFormat::pf1bit: StorePacked(row, x0, x1, 1, index_); break;
     case TPixelFormat::pf4bit: StorePacked(row, x0, x1, 4, index_); break;
     case TPixelFormat::pf8bit: std::memset(row + x0, index_, size_t(x1 - x0)); break;
-    case TPixelFormat::pf24bit:
-        for (std::uint8_t* p = row + 3 * std::int64_t(x0), *end = row + 3 * std::int64_t(x1); p != end; p += 3) {
-            p[0] = blue_;
-            p[1] = green_;
-            p[2] = red_;
-        }
+    case TPixelFormat::pf24bit: {
+        // One pixel, then copies of what is already written, doubling each time.
+        std::uint8_t* p = row + 3 * std::int64_t(x0);
+        const size_t total = 3 * size_t(x1 - x0);
+        p[0] = blue_;
+        p[1] = green_;
+        p[2] = red_;
+        for (size_t done = 3; done < total; done *= 2) std::memcpy(p + done, p, std::min(done, total - done));
         break;
+    }
     }
 }
 
