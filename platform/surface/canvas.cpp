@@ -2,6 +2,7 @@
 // routines decide which pixels.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/surface/raster.h"
@@ -43,66 +44,76 @@ TBox OutlineBox(const TBox& box, const TStroke& stroke) {
     return box.Grown(stroke.width / 2, (stroke.width - 1) / 2);
 }
 
-void SpanBetween(TPixelWriter& out, i64 y, TRange r) { out.Span(y, r.x0, r.x1); }
-
-// Path through the points with the pen, closing it when asked; the dash pattern
-// runs on across corners.
-void StrokePath(TPixelWriter& out, std::span<const TPoint64> points, bool closed, const TStroke& stroke) {
-    const size_t segments = closed ? points.size() : points.size() - 1;
-    i64 phase = 0;
-    for (size_t i = 0; i < segments; ++i) {
-        const TPoint64 a = points[i], b = points[(i + 1) % points.size()];
-        if (stroke.width == 1)
-            phase = (phase + raster::ThinLine(out, a, b, stroke.dash, phase)) % stroke.dash.period;
-        else
-            raster::WideLine(out, a, b, stroke.width);
+// The pen as it writes: its colour and, for a patterned pen over a solid brush,
+// the brush colour in the pattern's gaps (an opaque background, as text cells get).
+struct TPenWriter {
+    TPenWriter(TBitmap& bitmap, const TPen& pen, const TBrush& brush)
+        : stroke(StrokeOf(pen)), ink(bitmap, pen.Color) {
+        if (stroke.dash.period > 1 && brush.Style() == TBrushStyle::bsSolid) gaps.emplace(bitmap, brush.Color());
     }
-}
 
-void StrokeLine(TPixelWriter& out, TPoint64 a, TPoint64 b, const TStroke& stroke) {
-    const TPoint64 points[] = {a, b};
-    StrokePath(out, points, false, stroke);
-}
+    // Path through the points, closed when asked; the pattern runs on across corners.
+    void Path(std::span<const TPoint64> points, bool closed) {
+        const size_t segments = closed ? points.size() : points.size() - 1;
+        i64 phase = 0;
+        for (size_t i = 0; i < segments; ++i) {
+            const TPoint64 a = points[i], b = points[(i + 1) % points.size()];
+            if (stroke.width == 1)
+                phase = (phase + raster::ThinLine(ink, gaps ? &*gaps : nullptr, a, b, stroke.dash, phase)) %
+                        stroke.dash.period;
+            else
+                raster::WideLine(ink, a, b, stroke.width);
+        }
+    }
+
+    void Line(TPoint64 a, TPoint64 b) {
+        const TPoint64 points[] = {a, b};
+        Path(points, false);
+    }
+
+    TStroke stroke;
+    TPixelWriter ink;
+    std::optional<TPixelWriter> gaps;
+};
 
 }  // namespace
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const TBox box = BoxOf(x1, y1, x2, y2);
     if (box.Empty()) return;
-    const TStroke stroke = StrokeOf(Pen);
     const bool fill = Brush.Style() == TBrushStyle::bsSolid;
-    if (!stroke.visible) {
+    TPixelWriter brush(bitmap_, Brush.Color());
+    TPenWriter pen(bitmap_, Pen, Brush);
+    if (!pen.stroke.visible) {
         if (!fill) return;
-        TPixelWriter brush(bitmap_, Brush.Color());
         const raster::TRows rows = raster::ClipRows(brush, box.top, box.bottom);
         for (i64 y = rows.first; y < rows.last; ++y) brush.Span(y, box.left, box.right);
         return;
     }
-    const TBox outer = OutlineBox(box, stroke);
-    const TBox inner = outer.Grown(-stroke.width, -stroke.width);
-    TPixelWriter pen(bitmap_, Pen.Color);
-    TPixelWriter brush(bitmap_, Brush.Color());
-    const bool patterned = stroke.dash.period > 1;
-    const raster::TRows rows = raster::ClipRows(pen, outer.top, outer.bottom);
+    const TBox outer = OutlineBox(box, pen.stroke);
+    const TBox inner = outer.Grown(-pen.stroke.width, -pen.stroke.width);
+    // A patterned outline is walked below; solid ones are spans of the frame.
+    const bool patterned = pen.stroke.dash.period > 1;
+    const raster::TRows rows = raster::ClipRows(brush, outer.top, outer.bottom);
     for (i64 y = rows.first; y < rows.last; ++y) {
         if (inner.Empty() || y < inner.top || y >= inner.bottom) {
-            if (!patterned) pen.Span(y, outer.left, outer.right);
+            if (!patterned) pen.ink.Span(y, outer.left, outer.right);
             continue;
         }
         if (fill) brush.Span(y, inner.left, inner.right);
         if (!patterned) {
-            pen.Span(y, outer.left, inner.left);
-            pen.Span(y, inner.right, outer.right);
+            pen.ink.Span(y, outer.left, inner.left);
+            pen.ink.Span(y, inner.right, outer.right);
         }
     }
     if (!patterned) return;
-    // A patterned pen is one pixel wide: walk the outline clockwise from the top-left.
+    // One pixel wide: clockwise from the top-left round the outermost pixels.
     const TPoint64 corners[] = {
         {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
     if (box.right - box.left == 1 && box.bottom - box.top == 1)
-        pen.Dot(box.left, box.top);
+        pen.ink.Dot(box.left, box.top);
     else
-        StrokePath(pen, corners, true, stroke);
+        pen.Path(corners, true);
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -110,78 +121,74 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     Pie(x1, y1, x2, y2, x2, y1, x2, y1);
 }
 
+// Outlines of ellipses and pies are drawn solid in any visible pen style.
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     const TBox box = BoxOf(x1, y1, x2, y2);
     if (box.Empty()) return;
-    const TStroke stroke = StrokeOf(Pen);
+    TPen solidPen = Pen;
+    if (solidPen.Style != TPenStyle::psClear && solidPen.Style != TPenStyle::psInsideFrame)
+        solidPen.Style = TPenStyle::psSolid;
+    TPenWriter pen(bitmap_, solidPen, Brush);
+    const TStroke& stroke = pen.stroke;
     const bool fill = Brush.Style() == TBrushStyle::bsSolid;
     if (!stroke.visible && !fill) return;
+    TPixelWriter brush(bitmap_, Brush.Color());
     // Without a pen the brush fills the whole ellipse of the box.
     const raster::TEllipseRing ring(stroke.visible ? OutlineBox(box, stroke) : box, stroke.visible ? stroke.width : 1);
     const TPoint64 centre2{box.left + box.right - 1, box.top + box.bottom - 1};
     const raster::TSector sector(centre2, {x3, y3}, {x4, y4});
 
-    TPixelWriter pen(bitmap_, Pen.Color);
-    TPixelWriter brush(bitmap_, Brush.Color());
-    const raster::TRows rows = raster::ClipRows(pen, ring.Box().top, ring.Box().bottom);
-    const TRange columns{0, pen.Width()};
+    const raster::TRows rows = raster::ClipRows(brush, ring.Box().top, ring.Box().bottom);
     TRange swept[2];
     for (i64 y = rows.first; y < rows.last; ++y) {
         const TRange outer = ring.Outer(y);
         const TRange inside = stroke.visible ? ring.Inside(y) : outer;
         const int pieces = sector.Row(y, swept);
         for (int i = 0; i < pieces; ++i) {
-            const TRange cut{std::max(swept[i].x0, columns.x0), std::min(swept[i].x1, columns.x1)};
-            auto within = [&](TRange r) { return TRange{std::max(r.x0, cut.x0), std::min(r.x1, cut.x1)}; };
-            if (fill && !inside.Empty()) SpanBetween(brush, y, within(inside));
+            auto paint = [&](TPixelWriter& out, i64 x0, i64 x1) {
+                out.Span(y, std::max(x0, swept[i].x0), std::min(x1, swept[i].x1));
+            };
+            if (fill && !inside.Empty()) paint(brush, inside.x0, inside.x1);
             if (!stroke.visible) continue;
             if (inside.Empty()) {
-                SpanBetween(pen, y, within(outer));
+                paint(pen.ink, outer.x0, outer.x1);
             } else {
-                SpanBetween(pen, y, within({outer.x0, inside.x0}));
-                SpanBetween(pen, y, within({inside.x1, outer.x1}));
+                paint(pen.ink, outer.x0, inside.x0);
+                paint(pen.ink, inside.x1, outer.x1);
             }
         }
     }
     if (!stroke.visible || (x3 == x4 && y3 == y4)) return;
     // The two radii, from the centre to where each ray meets the middle of the outline.
-    const TBox& outer = ring.Box();
-    const double a = double(outer.right - outer.left - stroke.width) / 2;
-    const double b = double(outer.bottom - outer.top - stroke.width) / 2;
+    const double a = double(ring.Box().right - ring.Box().left - stroke.width) / 2;
+    const double b = double(ring.Box().bottom - ring.Box().top - stroke.width) / 2;
     if (a <= 0 || b <= 0) return;
     const double cx = double(centre2.x) / 2, cy = double(centre2.y) / 2;
     const TPoint64 centre{raster::FloorDiv(centre2.x, 2), raster::FloorDiv(centre2.y, 2)};
-    const TStroke solid{true, stroke.width, false, raster::TDash{}};
     for (TPoint64 p : {TPoint64{x3, y3}, TPoint64{x4, y4}}) {
         double dx = double(p.x) - cx, dy = double(p.y) - cy;
         if (dx == 0 && dy == 0) dx = 1;
         const double t = 1 / std::hypot(dx / a, dy / b);
-        StrokeLine(pen, centre, {i64(std::llround(cx + t * dx)), i64(std::llround(cy + t * dy))}, solid);
+        pen.Line(centre, {i64(std::llround(cx + t * dx)), i64(std::llround(cy + t * dy))});
     }
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
-    if (points.empty()) return;
     std::vector<TPoint64> path(points.size());
     for (size_t i = 0; i < points.size(); ++i) path[i] = {points[i].x, points[i].y};
     if (Brush.Style() == TBrushStyle::bsSolid) {
         TPixelWriter brush(bitmap_, Brush.Color());
         raster::FillPolygon(brush, path);
     }
-    const TStroke stroke = StrokeOf(Pen);
-    if (!stroke.visible || path.size() < 2) return;
-    TPixelWriter pen(bitmap_, Pen.Color);
-    StrokePath(pen, path, true, stroke);
+    TPenWriter pen(bitmap_, Pen, Brush);
+    if (pen.stroke.visible && path.size() >= 2) pen.Path(path, true);
 }
 
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
-    const TStroke stroke = StrokeOf(Pen);
-    if (stroke.visible) {
-        TPixelWriter pen(bitmap_, Pen.Color);
-        StrokeLine(pen, {penPos_.x, penPos_.y}, {x, y}, stroke);
-    }
+    TPenWriter pen(bitmap_, Pen, Brush);
+    if (pen.stroke.visible) pen.Line({penPos_.x, penPos_.y}, {x, y});
     penPos_ = {x, y};
 }
 

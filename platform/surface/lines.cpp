@@ -108,7 +108,7 @@ TDash DashOf(TPenStyle style) {
     }
 }
 
-i64 ThinLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, const TDash& dash, i64 phase) {
+i64 ThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, const TDash& dash, i64 phase) {
     const i64 dx = p1.x - p0.x, dy = p1.y - p0.y;
     const bool xMajor = Abs(dx) >= Abs(dy);
     const i64 steps = xMajor ? Abs(dx) : Abs(dy);
@@ -143,9 +143,10 @@ i64 ThinLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, const TDash& dash, i64
     const i64 denominator = 2 * steps;
     i64 pattern = (first + phase) % dash.period;
     for (i64 t = first; t < last; ++t) {
-        if (dash.On(pattern)) {
+        TPixelWriter* to = dash.On(pattern) ? &out : gaps;
+        if (to) {
             const i64 a = a0 + majorSign * t, b = b0 + minorSign * at.offset;
-            xMajor ? out.Dot(a, b) : out.Dot(b, a);
+            xMajor ? to->Dot(a, b) : to->Dot(b, a);
         }
         if (++pattern == dash.period) pattern = 0;
         at.remainder += 2 * minor;

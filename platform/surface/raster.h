@@ -72,8 +72,9 @@ struct TDash {
 TDash DashOf(TPenStyle style);
 
 // A one-pixel line from p0 towards p1 without the end pixel. The pattern runs
-// from step `phase`; returns the number of steps, so a path can carry it on.
-i64 ThinLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, const TDash& dash, i64 phase);
+// from step `phase`; its gaps go to `gaps` when given (an opaque background).
+// Returns the number of steps, so a path can carry the pattern on.
+i64 ThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, const TDash& dash, i64 phase);
 // A solid line `width` pixels across (width > 1), centred on p0-p1, round ends.
 void WideLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, int width);
 // Pixels inside the polygon (even-odd), right and bottom edges excluded as with
@@ -101,7 +102,6 @@ public:
     // The part of Outer(y) that the outline does not cover (may be empty).
     TRange Inside(i64 y) const;
     const TBox& Box() const { return outer_.Box(); }
-    int Thickness() const { return thickness_; }
 
 private:
     TEllipseRows outer_;

@@ -169,6 +169,19 @@ TEST_F(Shapes, PenPatterns) {
     }
 }
 
+// A solid brush is the opaque background of a patterned line: it fills the gaps.
+TEST_F(Shapes, PatternGapsTakeASolidBrush) {
+    UsePen(kRed, 1, TPenStyle::psDashDot);
+    canvas().Brush.SetColor(kBlue);
+    canvas().MoveTo(0, 5);
+    canvas().LineTo(30, 5);
+    EXPECT_EQ(RowText(bitmap, 5, 0, 31, kBlue), ".........######...######.......");
+    canvas().Brush.SetStyle(TBrushStyle::bsClear);
+    canvas().MoveTo(0, 6);
+    canvas().LineTo(30, 6);
+    EXPECT_EQ(RowText(bitmap, 6, 0, 31, kWhite), ".........######...######......#");
+}
+
 TEST_F(Shapes, DottedRectangleCarriesThePatternRoundTheCorners) {
     UsePen(kRed, 1, TPenStyle::psDot);
     canvas().Brush.SetStyle(TBrushStyle::bsClear);
