@@ -9,13 +9,8 @@ namespace pv {
 
 namespace {
 
-// A turned text reads counter-clockwise from the top-left corner of its
-// unturned cell; an empty text writes nothing.
+// A turned text reads counter-clockwise from the top-left corner of its unturned cell.
 constexpr int Upward = 900;  // tenths of a degree
-
-void WriteText(TCanvas& canvas, int x, int y, std::u16string_view text) {
-    if (!text.empty()) canvas.TextOut(x, y, text);
-}
 
 }  // namespace
 
@@ -43,7 +38,7 @@ void TPlotvane::DrawTitle() {
     else canvas.Brush.SetColor(FTitleBGColour);
     const TTextAlignment alignment = canvas.TextAlign();
     canvas.SetTextAlign(TextAlignment(FTitleTextAlign));
-    WriteText(canvas, FTitleX, FTitleY, FTitle);
+    canvas.TextOut(FTitleX, FTitleY, FTitle);
     canvas.SetTextAlign(alignment);
     canvas.Brush.SetStyle(style);
 }
@@ -60,10 +55,10 @@ void TPlotvane::DrawAxisCaptions(TGraphType graphType) {
     const int w = MeasureTextWidth(upright);
     if (horizontal) {
         const int h = std::abs(FAxisTextFont.PixelHeight());
-        WriteText(canvas, FOriginX + RoundPixel((FMaxY - w) / 2.0) - FYAxisNegative,
+        canvas.TextOut(FOriginX + RoundPixel((FMaxY - w) / 2.0) - FYAxisNegative,
                   FOriginY + h + TextBottom + FXMarkSize + 3, upright);
     } else {
-        WriteText(canvas, FOriginX + RoundPixel((FMaxX - w) / 2.0) - FXAxisNegative, TextBottom + 3, upright);
+        canvas.TextOut(FOriginX + RoundPixel((FMaxX - w) / 2.0) - FXAxisNegative, TextBottom + 3, upright);
     }
 
     canvas.Font.Escapement = Upward;
@@ -71,7 +66,7 @@ void TPlotvane::DrawAxisCaptions(TGraphType graphType) {
     const int th = MeasureTextHeight(turned);
     const int y = horizontal ? FOriginY - RoundPixel((FMaxX - tw) / 2.0) - FXAxisNegative
                              : FOriginY + FYAxisNegative - RoundPixel((FMaxY - tw) / 2.0);
-    WriteText(canvas, TextLeft - th - 5, y, turned);
+    canvas.TextOut(TextLeft - th - 5, y, turned);
     canvas.Font.Escapement = FAxisTextFont.Escapement;
     canvas.Brush.SetStyle(style);
 }
@@ -86,7 +81,7 @@ void TPlotvane::DrawTextItems() {
     for (const TTextItem& item : TextList) {
         const Single tenths = item.Angle * Single(10);  // single precision, as the angle is stored
         canvas.Font.Escapement = RoundPixel(tenths);
-        WriteText(canvas, RoundPixel(item.x), RoundPixel(item.y), item.Value);
+        canvas.TextOut(RoundPixel(item.x), RoundPixel(item.y), item.Value);
     }
     canvas.Font.Escapement = FTextFont.Escapement;
     canvas.Brush.SetStyle(style);
