@@ -169,7 +169,9 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
         double dx = double(p.x) - cx, dy = double(p.y) - cy;
         if (dx == 0 && dy == 0) dx = 1;
         const double t = 1 / std::hypot(dx / a, dy / b);
-        pen.Line(centre, {i64(std::llround(cx + t * dx)), i64(std::llround(cy + t * dy))});
+        const TPoint64 end{i64(std::llround(cx + t * dx)), i64(std::llround(cy + t * dy))};
+        pen.Line(centre, end);
+        pen.ink.Dot(end.x, end.y);  // the corner, which the ray may just miss in the arc
     }
 }
 

@@ -47,8 +47,10 @@ TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to) : centre2_(centre
     // > 0 when the end ray lies less than half a turn counter-clockwise (on screen) of the start.
     const double turn = double(start_.y) * double(end_.x) - double(start_.x) * double(end_.y);
     const double along = double(start_.x) * double(end_.x) + double(start_.y) * double(end_.y);
+    // Rays the same way: the same point asks for the whole turn; two points on
+    // one ray (a tiny wedge whose ends rounded onto it) sweep nothing.
     if (turn == 0 && along > 0)
-        kind_ = TKind::Full;
+        kind_ = (from.x == to.x && from.y == to.y) ? TKind::Full : TKind::None;
     else
         kind_ = turn >= 0 ? TKind::Both : TKind::Either;
 }
@@ -65,6 +67,7 @@ TRange TSector::HalfPlane(i64 y, TPoint64 normal) const {
 }
 
 int TSector::Row(i64 y, TRange (&ranges)[2]) const {
+    if (kind_ == TKind::None) return 0;
     if (kind_ == TKind::Full) {
         ranges[0] = {-kUnbounded, kUnbounded};
         return 1;

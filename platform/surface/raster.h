@@ -119,7 +119,7 @@ public:
     int Row(i64 y, TRange (&ranges)[2]) const;
 
 private:
-    enum class TKind { Full, Both, Either };
+    enum class TKind { None, Full, Both, Either };
     TRange HalfPlane(i64 y, TPoint64 normal) const;
 
     TPoint64 centre2_;

@@ -236,6 +236,13 @@ TEST_F(Shapes, PieWedgesRunCounterClockwise) {
             EXPECT_EQ(bitmap.Pixel(e.x, e.y), e.colour) << c.name << " at (" << e.x << ", " << e.y << ")";
         EXPECT_EQ(bitmap.Pixel(10, 10), kRed) << c.name << ": the radii meet at the centre";
     }
+    // Ends on one ray, as rounding gives a very small wedge: a radius, no disc.
+    MakeBlank(bitmap, 40, 30);
+    UsePen(kRed, 1);
+    canvas().Brush.SetColor(kBlue);
+    canvas().Pie(0, 0, 21, 21, 21, 10, 20, 10);
+    EXPECT_EQ(CountColour(bitmap, kBlue), 0);
+    EXPECT_EQ(RowText(bitmap, 10, 9, 22, kRed), ".###########.");
 }
 
 TEST_F(Shapes, PolygonFillAndOutline) {
