@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/encoders/quantise.h"
+#include "test_bitmaps.h"
+
+namespace pv {
+namespace {
+
+TEST(Quantise, FewColoursAreKeptExactly) {
+    const TBitmap bitmap = test::RgbBitmap(16, 16, [](int x, int y) { return RGB(x * 16, y * 16, 5); });
+    const TIndexedPicture picture = ReduceColours(bitmap, 256);
+    ASSERT_EQ(picture.Palette.size(), 256u);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_EQ(picture.Palette[picture.Indices[std::size_t(y * 16 + x)]], bitmap.Pixel(x, y));
+}
+
+TEST(Quantise, ManyColoursFitTheLimit) {
+    const TBitmap bitmap = test::RgbBitmap(64, 64, [](int x, int y) { return RGB(x * 4, y * 4, (x ^ y) * 4); });
+    for (int limit : {2, 16, 200, 256}) {
+        const TIndexedPicture picture = ReduceColours(bitmap, limit);
+        EXPECT_EQ(int(picture.Palette.size()), limit);
+        const std::set<std::uint8_t> used(picture.Indices.begin(), picture.Indices.end());
+        EXPECT_LT(*used.rbegin(), limit);
+        EXPECT_EQ(picture.Indices.size(), 64u * 64u);
+    }
+}
+
+TEST(Quantise, PaletteIndicesAreReadAsStored) {
+    const TBitmap bitmap = test::IndexedBitmap(TPixelFormat::pf4bit, {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3)}, 5, 2,
+                                               [](int x, int y) { return (x + y) % 3; });
+    const TIndexedPicture picture = IndicesOf(bitmap);
+    EXPECT_EQ(picture.Palette.size(), 16u);
+    EXPECT_EQ(picture.Indices, (std::vector<std::uint8_t>{0, 1, 2, 0, 1, 1, 2, 0, 1, 2}));
+}
+
+}  // namespace
+}  // namespace pv
