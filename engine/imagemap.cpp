@@ -1,5 +1,6 @@
 // The HTML image map: one area element per drawn element that has a link entry,
 // wrapped in a map element at the end of the rendering.
+#include <algorithm>
 #include <charconv>
 #include <initializer_list>
 
@@ -29,9 +30,14 @@ void AppendNumber(std::u16string& out, Integer value) {
     out.append(digits, end);
 }
 
+bool HasLink(const TPlotvane& pv, Integer k) {
+    const std::size_t links = std::min({pv.IMURLList.size(), pv.IMTitleList.size(), pv.IMAreaExtra.size()});
+    return k >= 0 && std::size_t(k) < links;
+}
+
 // Appends "<area shape=... coords=... href=... title=... extra alt=... />" for link entry k.
 void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<Integer> coords, Integer k) {
-    if (k < 0 || std::size_t(k) >= pv.IMURLList.size()) return;
+    if (!HasLink(pv, k)) return;
     const std::u16string& url = pv.IMURLList[std::size_t(k)];
     const std::u16string& title = pv.IMTitleList[std::size_t(k)];
     std::u16string& out = pv.FImageMapText;
@@ -65,7 +71,7 @@ void TPlotvane::AddRectArea(Integer x1, Integer y1, Integer x2, Integer y2, Inte
 
 void TPlotvane::AddPolyArea(Integer endX, Integer endY, Integer startX, Integer startY, Integer k,
                             double startAngle, double endAngle) {
-    if (k < 0 || std::size_t(k) >= IMURLList.size()) return;
+    if (!HasLink(*this, k)) return;
     const double f = (endAngle - startAngle) / 4;
     const TPoint p1 = PiePoint(startAngle + f);
     const TPoint p2 = PiePoint(startAngle + 2 * f);
