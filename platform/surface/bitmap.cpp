@@ -102,8 +102,8 @@ void TBitmap::Reallocate(TPixelFormat format, int width, int height, bool keepPi
     } catch (const std::bad_alloc&) {
         RaiseTooLarge(width, height);
     }
-    if (keepPixels) {
-        const std::int64_t keepBytes = RowBytesOf(format, std::min(width, width_));
+    const std::int64_t keepBytes = RowBytesOf(format, std::min(width, width_));
+    if (keepPixels && keepBytes > 0) {
         const int keepRows = std::min(height, height_);
         for (int y = 0; y < keepRows; ++y)
             std::memcpy(pixels.data() + y * rowBytes, ScanLine(y), size_t(keepBytes));

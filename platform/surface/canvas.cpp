@@ -18,7 +18,7 @@ using raster::TRange;
 namespace {
 
 // How the pen draws: nothing (clear), or `width` pixels across. One-pixel pens
-// keep their dash pattern; wider ones draw solid, as cosmetic pens do.
+// keep their dash pattern; wider ones draw solid.
 struct TStroke {
     bool visible;
     int width;

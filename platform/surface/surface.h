@@ -38,7 +38,11 @@ enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf24bit };
 
 int BitsPerPixel(TPixelFormat format);
 
-// Ordinals are those stored in extra-line entries.
+// Ordinals are those stored in extra-line entries. Patterns, in pixels along
+// the line, for one-pixel pens: dot 1 on 1 off; dash 18 on 6 off; dash-dot
+// 9-6-3-6; dash-dot-dot 9-3-3-3-3-3. Their gaps take the brush colour while the
+// brush is solid. Wider pens, and the outlines of ellipses and pies, draw solid.
+// An inside-frame pen keeps a shape's outline within its bounding box.
 enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
 enum class TBrushStyle { bsSolid, bsClear };
@@ -104,13 +108,17 @@ public:
     TBrush Brush;
     TFont Font;
 
+    // Pens wider than 1 are centred on the outermost pixels (an even width has
+    // the odd pixel outside); without a pen the brush fills the whole box.
     void Rectangle(int x1, int y1, int x2, int y2);
     void Ellipse(int x1, int y1, int x2, int y2);
     // Wedge of the ellipse in the box, from the radial through (x3, y3)
     // counter-clockwise to the radial through (x4, y4).
     void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    // Filled even-odd with the brush, then outlined through every point.
     void Polygon(std::span<const TPoint> points);
     void MoveTo(int x, int y);
+    // Lines wider than 1 pixel have round ends.
     void LineTo(int x, int y);
     TPoint PenPos() const { return penPos_; }
 
