@@ -196,6 +196,13 @@ TEST(RenderDriver, HostileSettingsNeverBreakARendering) {
         {"zero height", [](TPlotvane& p) { p.FHeight = 0; }},
         {"largest picture", [](TPlotvane& p) { p.FWidth = p.FHeight = 65535; }},
         {"largest pie", [](TPlotvane& p) { p.FPieDia = 65535; }},
+        {"largest pie with a large wedge on a large picture",
+         [](TPlotvane& p) {
+             p.FWidth = p.FHeight = 6000;
+             p.FCentreX = p.FCentreY = 3000;
+             p.FPieDia = 65535;
+             p.AddData(u"big", 50, u"00FF00");
+         }},
         {"pie far outside", [](TPlotvane& p) { p.FCentreX = p.FCentreY = 65535; }},
         {"largest offset", [](TPlotvane& p) { p.FOffset = 65535; }},
         {"huge start angle", [](TPlotvane& p) { p.FStartAngle = 1e30f; }},
