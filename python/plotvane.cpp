@@ -1,0 +1,202 @@
+// The Python host: module `plotvane`. A Draw reaches its object only through
+// GetIDsOfNames and Invoke, as a late-binding script host does:
+//
+//   d = plotvane.Draw()
+//   d.Width = 400                 # property put
+//   d.Width                       # property get
+//   d.AddData("North", 120, "R")  # method call
+//   d.ReadName(0)                 # gets with arguments are calls
+//
+// Errors:
+//   plotvane.Error          a member failed; str(e) is its message, e.hresult the
+//                           status (0x8000FFFF), e.source the ProgID.
+//   plotvane.MemberError    (Error, AttributeError) an unknown name, or a name used
+//                           in a way the member does not allow (setting Version).
+//   plotvane.ArgumentError  (Error, TypeError) wrong argument count, a value of no
+//                           automation type, or one out of the parameter's range.
+// Each carries the DISP_E_ status as e.hresult.
+#include <pybind11/pybind11.h>
+
+#include <sstream>
+
+#include "automation/draw.h"
+#include "platform/com/client.h"
+#include "platform/surface/surface.h"
+#include "platform/text/utf.h"
+#include "python/variants.h"
+
+namespace pv::python {
+namespace {
+
+std::string Hex(HRESULT hr) {
+    std::ostringstream s;
+    s << "0x" << std::hex << std::uppercase << std::uint32_t(hr);
+    return s.str();
+}
+
+// Turns a failed Invoke into the module's exception.
+[[noreturn]] void RaiseFailure(const InvokeResult& r, const std::string& member) {
+    const std::string argument = " (argument " + std::to_string(r.ArgErr + 1) + ")";
+    switch (r.hr) {
+    case DISP_E_EXCEPTION:
+        Raise(Errors().Error, ToUtf8(r.Excep.Description), r.Excep.Scode, r.Excep.Source);
+    case DISP_E_UNKNOWNNAME:
+        Raise(Errors().MemberError, "Unknown name: " + member, r.hr);
+    case DISP_E_MEMBERNOTFOUND:
+        Raise(Errors().MemberError, "Member not found: " + member + " cannot be used this way", r.hr);
+    case DISP_E_BADPARAMCOUNT:
+        Raise(Errors().ArgumentError, "Invalid number of parameters: " + member, r.hr);
+    case DISP_E_TYPEMISMATCH:
+        Raise(Errors().ArgumentError, "Type mismatch: " + member + argument, r.hr);
+    case DISP_E_OVERFLOW:
+        Raise(Errors().ArgumentError, "Overflow: " + member + argument, r.hr);
+    case DISP_E_PARAMNOTFOUND:
+        Raise(Errors().ArgumentError, "Parameter not found: " + member, r.hr);
+    default:
+        Raise(Errors().Error, member + " failed with status " + Hex(r.hr), r.hr);
+    }
+}
+
+std::vector<DISPID> IdsOfNames(IDispatch& object, const std::vector<BSTR>& names) {
+    std::vector<std::u16string_view> views(names.begin(), names.end());
+    std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
+    const HRESULT hr = object.GetIDsOfNames(IID_NULL, views, 0, ids);
+    if (Failed(hr)) {
+        std::string unknown;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (ids[i] == DISPID_UNKNOWN) unknown += (unknown.empty() ? "" : ", ") + ToUtf8(names[i]);
+        RaiseFailure(InvokeResult{.hr = hr, .Value = {}, .Excep = {}, .ArgErr = 0}, unknown);
+    }
+    return ids;
+}
+
+const TypeInfo& InfoOf(IDispatch& object) {
+    const TypeInfo* info = nullptr;
+    if (Failed(object.GetTypeInfo(0, 0, info)) || !info) throw std::runtime_error("no type information");
+    return *info;
+}
+
+// A member that is called rather than read: a method or a get with arguments.
+struct Member {
+    ComPtr<IDispatch> object;
+    DISPID id;
+    std::string name;
+
+    py::object Call(py::args args, py::kwargs kwargs) const {
+        std::vector<Variant> positional;
+        for (py::handle a : args) positional.push_back(ToVariant(a));
+        NamedArgs named;
+        if (kwargs.size() > 0) {
+            std::vector<BSTR> names{FromUtf8(name)};
+            for (auto item : kwargs) names.push_back(ToBstr(item.first));
+            const std::vector<DISPID> ids = IdsOfNames(*object, names);
+            std::size_t i = 1;
+            for (auto item : kwargs) named.emplace_back(ids[i++], ToVariant(item.second));
+        }
+        const InvokeResult r =
+            InvokeMember(*object, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, positional, named);
+        if (!r.ok()) RaiseFailure(r, name);
+        return FromVariant(r.Value);
+    }
+};
+
+class Draw {
+public:
+    Draw() : object_(Tdraw::Create()) {}
+
+    py::object GetAttr(const std::string& name) const {
+        if (name.starts_with("__")) throw py::attribute_error(name);
+        const DISPID id = IdsOfNames(*object_, {FromUtf8(name)})[0];
+        const FuncDesc* get = InfoOf(*object_).Find(id, InvokeKind::PropertyGet);
+        if (!get || !get->Params.empty()) return py::cast(Member{object_, id, name});
+        const InvokeResult r = InvokeMember(*object_, id, DISPATCH_PROPERTYGET, {});
+        if (!r.ok()) RaiseFailure(r, name);
+        return FromVariant(r.Value);
+    }
+
+    void SetAttr(const std::string& name, py::handle value) {
+        const DISPID id = IdsOfNames(*object_, {FromUtf8(name)})[0];
+        const Variant v = ToVariant(value);
+        const InvokeResult r = InvokeMember(*object_, id, DISPATCH_PROPERTYPUT, {&v, 1});
+        if (!r.ok()) RaiseFailure(r, name);
+    }
+
+    py::list Dir() const {
+        py::list names;
+        std::string_view last;
+        for (const FuncDesc& f : InfoOf(*object_).Functions()) {
+            if (f.Name != last) names.append(py::str(f.Name.data(), f.Name.size()));
+            last = f.Name;
+        }
+        return names;
+    }
+
+private:
+    ComPtr<IDispatch> object_;
+};
+
+// Bitmap handles from BMPHandle are ints; anything that is no handle finds nothing.
+bool AsHandle(py::handle value, HBITMAP& handle) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (v == -1 && PyErr_Occurred()) throw py::error_already_set();
+    if (overflow || v <= 0) return false;
+    handle = HBITMAP(v);
+    return true;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(plotvane, m) {
+    m.doc() = "Plotvane charts: plotvane.Draw() is the automation object Draw (interface IDraw).";
+
+    ErrorTypes& errors = Errors();
+    errors.Error = PyErr_NewException("plotvane.Error", PyExc_Exception, nullptr);
+    errors.MemberError = PyErr_NewException(
+        "plotvane.MemberError", py::make_tuple(errors.Error, py::handle(PyExc_AttributeError)).ptr(), nullptr);
+    errors.ArgumentError = PyErr_NewException(
+        "plotvane.ArgumentError", py::make_tuple(errors.Error, py::handle(PyExc_TypeError)).ptr(), nullptr);
+    m.attr("Error") = errors.Error;
+    m.attr("MemberError") = errors.MemberError;
+    m.attr("ArgumentError") = errors.ArgumentError;
+
+    py::class_<Member>(m, "Member")
+        .def("__call__", &Member::Call)
+        .def("__repr__", [](const Member& f) { return "<plotvane member " + f.name + ">"; });
+
+    py::class_<Draw>(m, "Draw")
+        .def(py::init<>())
+        .def("__getattr__", &Draw::GetAttr)
+        .def("__setattr__", &Draw::SetAttr)
+        .def("__dir__", &Draw::Dir)
+        .def("__repr__", [](const Draw&) { return std::string("<plotvane.Draw>"); });
+
+    for (const Enumeration& e : kEnumerations)
+        for (const EnumValue& v : e.Values) m.attr(py::str(v.Name.data(), v.Name.size())) = v.Value;
+
+    for (auto [name, hr] : {std::pair{"E_UNEXPECTED", E_UNEXPECTED},
+                            {"DISP_E_UNKNOWNNAME", DISP_E_UNKNOWNNAME},
+                            {"DISP_E_MEMBERNOTFOUND", DISP_E_MEMBERNOTFOUND},
+                            {"DISP_E_PARAMNOTFOUND", DISP_E_PARAMNOTFOUND},
+                            {"DISP_E_TYPEMISMATCH", DISP_E_TYPEMISMATCH},
+                            {"DISP_E_OVERFLOW", DISP_E_OVERFLOW},
+                            {"DISP_E_BADPARAMCOUNT", DISP_E_BADPARAMCOUNT}})
+        m.attr(name) = std::uint32_t(hr);
+
+    m.def(
+        "DeleteObject", [](py::handle handle) {
+            HBITMAP h = 0;
+            return AsHandle(handle, h) && DeleteObject(h);
+        },
+        "Frees a bitmap handle from BMPHandle; False when it is no live handle.");
+    m.def(
+        "GetHandleInfo", [](py::handle handle) -> py::object {
+            HBITMAP h = 0;
+            THandleInfo info;
+            if (!AsHandle(handle, h) || !GetHandleInfo(h, info)) return py::none();
+            return py::make_tuple(info.Width, info.Height, info.BitsPerPixel);
+        },
+        "(width, height, bits per pixel) of a live bitmap handle, else None.");
+}
+
+}  // namespace pv::python
