@@ -91,16 +91,15 @@ constexpr std::uint8_t Paeth(int a, int b, int c) {
     return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// Row bytes after the filter byte 4: each byte less the Paeth prediction from
-// the pixel to the left (d bytes back) and the row above.
-void AppendPaethRow(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& raw,
-                    const std::vector<std::uint8_t>& above, std::size_t d) {
-    out.push_back(4);
-    for (std::size_t p = 0; p < raw.size(); ++p) {
-        const int a = p >= d ? raw[p - d] : 0;
-        const int c = p >= d ? above[p - d] : 0;
-        out.push_back(std::uint8_t(raw[p] - Paeth(a, above[p], c)));
-    }
+// The filter byte 4, then each byte less the Paeth prediction from the pixel
+// to the left (d bytes back) and the row above; returns the end of the row.
+std::uint8_t* PaethRow(std::uint8_t* out, const std::vector<std::uint8_t>& raw, const std::vector<std::uint8_t>& above,
+                       std::size_t d) {
+    *out++ = 4;
+    for (std::size_t p = 0; p < d && p < raw.size(); ++p) *out++ = std::uint8_t(raw[p] - above[p]);
+    for (std::size_t p = d; p < raw.size(); ++p)
+        *out++ = std::uint8_t(raw[p] - Paeth(raw[p - d], above[p], above[p - d]));
+    return out;
 }
 
 std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& data) {
@@ -374,7 +373,8 @@ std::vector<std::uint8_t> TmzPNGImage::FilteredImageData() const {
         return data;
     }
     const std::size_t d = FColourType == 2 ? 3 : FColourType == 4 ? 2 : 4;
-    data.reserve((std::size_t(width) * d + 1) * std::size_t(height));
+    data.resize((std::size_t(width) * d + 1) * std::size_t(height));
+    std::uint8_t* out = data.data();
     const TColourRows rows(FBitmap);
     std::vector<std::uint8_t> rgb(std::size_t(width) * 3), raw(std::size_t(width) * d), above(raw.size(), 0);
     for (int y = 0; y < height; ++y) {
@@ -389,7 +389,7 @@ std::vector<std::uint8_t> TmzPNGImage::FilteredImageData() const {
             }
             if (FColourType != 2) pixel[d - 1] = FAlpha.AlphaAt(int(x), y);
         }
-        AppendPaethRow(data, raw, above, d);
+        out = PaethRow(out, raw, above, d);
         std::swap(raw, above);
     }
     return data;

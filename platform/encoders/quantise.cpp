@@ -167,7 +167,22 @@ public:
         for (std::uint8_t i : order_) sorted_.push_back(palette[i]);
     }
 
-    std::uint8_t Find(int r, int g, int b) const {
+    // Error diffusion asks for the same colours again and again (flat areas).
+    std::uint8_t Find(int r, int g, int b) {
+        const std::uint32_t key = RGB(r, g, b) + 1;  // 0 marks an empty slot
+        TSlot& slot = cache_[(key * 2654435761u) >> (32 - kCacheBits)];
+        if (slot.key != key) slot = {key, Search(r, g, b)};
+        return slot.index;
+    }
+
+private:
+    struct TSlot {
+        std::uint32_t key = 0;
+        std::uint8_t index = 0;
+    };
+    static constexpr int kCacheBits = 12;
+
+    std::uint8_t Search(int r, int g, int b) const {
         const auto start = std::lower_bound(sorted_.begin(), sorted_.end(), g,
                                             [](TColor c, int v) { return Green(c) < v; });
         int best = 0;
@@ -191,9 +206,9 @@ public:
         return order_[std::size_t(best)];
     }
 
-private:
     std::vector<std::uint8_t> order_;
     std::vector<TColor> sorted_;
+    std::vector<TSlot> cache_ = std::vector<TSlot>(std::size_t(1) << kCacheBits);
 };
 
 // An error kept in sixteenths, rounded to whole steps (halves away from zero).
@@ -203,7 +218,7 @@ constexpr int Sixteenths(int e) { return e >= 0 ? (e + 8) / 16 : -((8 - e) / 16)
 // the row below (left, under, right). Errors are kept in sixteenths.
 TIndexedPicture DitheredPicture(const TBitmap& bitmap, std::vector<TColor> palette) {
     TIndexedPicture picture = BlankPicture(bitmap);
-    const TNearestColour nearest(palette);
+    TNearestColour nearest(palette);
     const int width = bitmap.Width();
     std::vector<std::uint8_t> rgb(std::size_t(width) * 3);
     std::vector<int> here(std::size_t(width + 2) * 3), below(here.size());
