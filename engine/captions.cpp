@@ -54,7 +54,7 @@ void TPlotvane::DrawAxisCaptions(TGraphType graphType) {
 
     const int w = MeasureTextWidth(upright);
     if (horizontal) {
-        const int h = std::abs(FAxisTextFont.PixelHeight());
+        const int h = FontHeight(FAxisTextFont);
         canvas.TextOut(FOriginX + RoundPixel((FMaxY - w) / 2.0) - FYAxisNegative,
                   FOriginY + h + TextBottom + FXMarkSize + 3, upright);
     } else {

@@ -57,7 +57,7 @@ void DrawEntries(TPlotvane& pv, std::vector<TLegendEntry>& entries, TLegendKind 
     const long long n = static_cast<long long>(entries.size());
     const long long s = pv.FSquare;
     const long long p = pv.FPadding;
-    const long long h = std::abs(pv.FLegendFont.PixelHeight());
+    const long long h = TPlotvane::FontHeight(pv.FLegendFont);
     long long widest = 0;
     long long widths = 0;
     for (auto& entry : entries) {

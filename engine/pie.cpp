@@ -65,8 +65,8 @@ class TPieLabeller {
 public:
     TPieLabeller(TPlotvane& pv, double total)
         : pv_(pv), canvas_(pv.FBitmap->Canvas()), total_(total),
-          pattern_(pv.ValueFormat()), h_(std::abs(pv.FLabelFont.PixelHeight())),
-          d_(h_ - pv.FLabelFont.Size - 2) {}
+          pattern_(pv.ValueFormat()), h_(TPlotvane::FontHeight(pv.FLabelFont)),
+          d_(double(h_) - pv.FLabelFont.Size - 2) {}
 
     // Name and number of item i, whose wedge runs from angle a to angle b.
     void Draw(std::size_t i, double a, double b, double value) {
@@ -76,7 +76,9 @@ public:
 
         const double m = (a + b) / 2;
         const int lx = TPlotvane::RoundPixel(pv_.FCentreX + std::sin(m) * (pv_.FPieDia + 2.0 * pv_.FOffset) / 2);
-        const int ly = TPlotvane::RoundPixel(pv_.FCentreY + std::cos(m) * (pv_.FPieDia + 4.0 * pv_.FOffset) / 2) - d_;
+        // Rounded before the lift by D, which halves to even would otherwise move.
+        const int ly = TPlotvane::RoundPixel(
+            TPlotvane::RoundPixel(pv_.FCentreY + std::cos(m) * (pv_.FPieDia + 4.0 * pv_.FOffset) / 2) - d_);
         // Right half: texts start at lx; left half: they end there.
         const bool right = ReduceAngle(m) < Pi;
 
@@ -108,7 +110,7 @@ private:
     const double total_;
     const std::u16string pattern_;
     const int h_;  // label font height in pixels
-    const int d_;  // lifts the labels a little: 1 for an 8-point font
+    const double d_;  // lifts the labels a little: 1 for an 8-point font
 };
 
 }  // namespace

@@ -418,6 +418,9 @@ public:
     static Integer RoundPixel(double value);
     // A decimal integer with an optional sign; EConvertError when the text is none.
     static Integer StrToInt(std::u16string_view text);
+    // Absolute pixel height of a font, held to 2^24 (far beyond any drawable font)
+    // so that sums of a few positions and heights stay within Integer.
+    static Integer FontHeight(const TFont& font);
 
     // Main and overlay steps that the driver runs for the other graph types.
     void DrawVBarChart();                        // bars.cpp

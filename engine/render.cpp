@@ -215,6 +215,11 @@ Integer TPlotvane::StrToInt(std::u16string_view text) {
     return Integer(value);
 }
 
+Integer TPlotvane::FontHeight(const TFont& font) {
+    const long long height = font.PixelHeight();
+    return Integer(std::min(height < 0 ? -height : height, 1LL << 24));
+}
+
 Integer TPlotvane::RoundPixel(double value) {
     constexpr double limit = double(1 << 30);
     if (std::isnan(value)) return 0;

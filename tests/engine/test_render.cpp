@@ -237,6 +237,11 @@ TEST(RenderDriver, HostileSettingsNeverBreakARendering) {
              p.FTitleFont.Size = 300;
              p.FTitle = u"T";
          }},
+        {"extreme font sizes",
+         [](TPlotvane& p) {
+             p.FLabelFont.Size = std::numeric_limits<int>::min();
+             p.FLegendFont.Size = std::numeric_limits<int>::max();
+         }},
         {"huge values", [](TPlotvane& p) { p.AddData(u"x", 1e308, u"00FF00"); p.AddData(u"y", 1e308, u"0000FF"); }},
         {"odd extra lines",
          [](TPlotvane& p) {
