@@ -42,9 +42,11 @@ py::str FromBstr(const BSTR& text) {
 Variant ToVariant(py::handle value) {
     if (value.is_none()) return Variant();
     if (PyBool_Check(value.ptr())) return Variant(value.ptr() == Py_True);
-    if (PyLong_Check(value.ptr())) {
+    if (PyIndex_Check(value.ptr())) {  // int and whatever stands for one (operator.index)
+        py::object whole = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+        if (!whole) throw py::error_already_set();
         int overflow = 0;
-        const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+        const long long v = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
         if (overflow) Raise(Errors().ArgumentError, "Overflow: integer too large", DISP_E_OVERFLOW);
         if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
             return Variant(std::int32_t(v));

@@ -5,6 +5,14 @@ import pytest
 import plotvane
 
 
+class IntLike:
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
 @pytest.fixture
 def d():
     return plotvane.Draw()
@@ -18,6 +26,8 @@ def test_properties_read_and_write_through_dispatch(d):
     assert d.WIDTH == 65535
     d.ShowGrid = 1
     assert d.ShowGrid is True
+    d.Height = IntLike(123)  # anything operator.index accepts
+    assert d.Height == 123
     d.BGColor = "#ff0000"
     assert d.BGColor == "FF0000"
     d.BGColor = "not a colour"
