@@ -106,7 +106,7 @@ std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& data) {
     uLongf size = compressBound(uLong(data.size()));
     std::vector<std::uint8_t> stream(size);
     const int result = compress2(stream.data(), &size, data.data(), uLong(data.size()), Z_DEFAULT_COMPRESSION);
-    if (result == Z_MEM_ERROR) throw EOutOfResources("Out of memory.");
+    if (result == Z_MEM_ERROR) throw EOutOfResources("Not enough memory to compress the PNG image data.");
     if (result != Z_OK) throw Exception("PNG compression failed.");
     stream.resize(size);
     return stream;

@@ -58,7 +58,7 @@ std::unique_ptr<ColorMapObject, TMapFreer> ColourMap(const std::vector<TColor>& 
     for (std::size_t i = 0; i < palette.size(); ++i)
         colours[i] = {GifByteType(palette[i]), GifByteType(palette[i] >> 8), GifByteType(palette[i] >> 16)};
     std::unique_ptr<ColorMapObject, TMapFreer> map(GifMakeMapObject(size, colours.data()));
-    if (!map) throw EOutOfResources("Out of memory.");
+    if (!map) throw EOutOfResources("Not enough memory for the GIF colour table.");
     return map;
 }
 

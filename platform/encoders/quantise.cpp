@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/encoders/pixels.h"
 
@@ -26,7 +27,7 @@ TIndexedPicture BlankPicture(const TBitmap& bitmap) {
 
 // The picture's distinct colours, or nothing when there are more than limit.
 std::vector<TColor> FewColours(const TBitmap& bitmap, int limit) {
-    std::unordered_map<TColor, int> seen;
+    std::unordered_set<TColor> seen;
     std::vector<TColor> colours;
     std::vector<std::uint8_t> rgb(std::size_t(bitmap.Width()) * 3);
     const TColourRows rows(bitmap);
@@ -34,7 +35,7 @@ std::vector<TColor> FewColours(const TBitmap& bitmap, int limit) {
         rows.ReadRGB(y, rgb.data());
         for (std::size_t p = 0; p < rgb.size(); p += 3) {
             const TColor c = PackRGB(&rgb[p]);
-            if (seen.emplace(c, int(colours.size())).second) {
+            if (seen.insert(c).second) {
                 if (int(colours.size()) == limit) return {};
                 colours.push_back(c);
             }

@@ -527,3 +527,65 @@ TEST(PngWriter, ReadingIsNotImplementedYet) {
 
 }  // namespace
 }  // namespace pv
+
+namespace pv {
+namespace {
+
+// Whatever state the public members leave behind, the file is one that
+// pngcheck accepts and libpng decodes.
+TEST(PngWriter, AnyStateGivesAValidFile) {
+    std::mt19937 random(2024);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const TPixelFormat formats[] = {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit};
+    for (int round = 0; round < 60; ++round) {
+        const TPixelFormat format = formats[pick(4)];
+        const int width = 1 + pick(37), height = 1 + pick(9);
+        TBitmap bitmap;
+        if (format == TPixelFormat::pf24bit) {
+            bitmap = test::RgbBitmap(width, height, [&](int, int) { return TColor(random() & 0xFFFFFF); });
+        } else {
+            const int entries = 1 << BitsPerPixel(format);
+            std::vector<TColor> palette = pick(3) == 0 ? GreyColourTable(BitsPerPixel(format)) : std::vector<TColor>{};
+            while (int(palette.size()) < entries) palette.push_back(TColor(random() & 0xFFFFFF));
+            bitmap = test::IndexedBitmap(format, palette, width, height, [&](int, int) { return pick(entries); });
+        }
+        TmzPNGImage image;
+        image.Assign(bitmap);
+        if (pick(2)) image.SetGreyscale(true);
+        if (pick(2)) image.SetTransparency(bitmap.Pixel(pick(width), 0), pick(4) != 0);
+        if (pick(3) == 0) {
+            std::array<std::uint8_t, 256> table;
+            for (auto& a : table) a = pick(2) ? 255 : std::uint8_t(random());
+            image.SetTransparentArray(table);
+        }
+        if (pick(4) == 0) {
+            image.Alpha().SetTransparencyType(TTransparencyType(pick(6)));
+            image.Alpha().SetTransparentIndex(std::uint8_t(random()));
+            image.Alpha().SetGrey(std::uint16_t(random()));
+            image.Alpha().SetRGB(std::uint16_t(random()), std::uint16_t(random()), std::uint16_t(random()));
+            image.Alpha().SetArraySize(std::uint16_t(random()));
+            image.Alpha().SetWidth(unsigned(pick(width + 2)));
+            image.Alpha().SetHeight(unsigned(pick(height + 2)));
+        }
+        if (pick(2)) {
+            image.SetHasBackground(true);
+            image.SetBackgroundColour(pick(2) ? bitmap.Pixel(0, 0) : TColor(random() & 0xFFFFFF));
+        }
+        if (pick(2)) image.SetXDPI(pick(2000) - 100), image.SetYDPI(pick(2000) - 100);
+        if (pick(2)) image.SetTextComment(u"round " + FromUtf8(std::to_string(round)) + u" \u0000\u20AC");
+        if (pick(2)) image.SetTextCreationTime(double(random() % 3000000) - 50000.5);
+        if (pick(4) == 0) {
+            const std::pair<int, int> pairs[] = {{2, 8}, {3, 1}, {3, 4}, {3, 8}};
+            const auto [type, depth] = pairs[pick(4)];
+            image.SetColourFormat(std::uint8_t(type), std::uint8_t(depth));
+        }
+
+        const Bytes png = Save(image);
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(test::PngcheckComplaints(png), "");
+        EXPECT_EQ(test::DecodeWithLibpng(png).error, "");
+    }
+}
+
+}  // namespace
+}  // namespace pv
