@@ -1,31 +1,90 @@
 // The output members: pictures as byte arrays, files, Base64 text and bitmap
-// handles, and the rendering without output. The picture encoders come later;
-// until then every output member fails with "Not implemented." after the checks
-// it makes before anything is rendered.
+// handles, and the rendering without output.
+//
+// Every member renders anew through GetGraph and encodes the whole picture in
+// memory before anything is handed over: a failing encoder leaves no result and
+// no file behind, and a file is only ever replaced by a complete picture.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "automation/draw.h"
+#include "codecs/mzPNGImage.h"
+#include "platform/encoders/base64.h"
+#include "platform/encoders/file.h"
+#include "platform/encoders/gif.h"
+#include "platform/encoders/jpeg.h"
 #include "platform/errors.h"
 
 namespace pv {
+namespace {
 
-Variant Tdraw::ImageBytes(TOutputKind kind, TxImageFormat format) { throw ENotImplemented(); }
+using Bytes = std::vector<std::uint8_t>;
+
+bool IsImageFormat(TxImageFormat format) { return format >= ifPNG && format <= ifJPG; }
+
+// A fresh picture of the graph type; the bitmap is the caller's, for this call only.
+std::unique_ptr<TBitmap> Render(TPlotvane& graph, TGraphType type) {
+    std::unique_ptr<TBitmap> bitmap;
+    graph.GetGraph(bitmap, type);
+    return bitmap;
+}
+
+Bytes EncodePng(const TBitmap& bitmap, const TPlotvane& graph, Integer dpi) {
+    TmzPNGImage png;
+    png.Assign(bitmap);
+    if (graph.FTransparent) png.SetTransparency(graph.FTransColour, true);
+    if (dpi != 0) {
+        png.SetXDPI(dpi);
+        png.SetYDPI(dpi);
+    }
+    Bytes stream;
+    png.SaveToStream(stream);
+    return stream;
+}
+
+// The file of one format, with the settings every member of that format uses.
+Bytes EncodeImage(const Tdraw& draw, const TBitmap& bitmap, TxImageFormat format) {
+    const TPlotvane& graph = *draw.Graph;
+    switch (format) {
+    case ifPNG: return EncodePng(bitmap, graph, draw.FDPI);
+    case ifGIF: return EncodeGif(bitmap, graph.FTransparent, graph.FTransColour);
+    case ifBMP: return EncodeBmp(bitmap);
+    // Only the low byte reaches the library, which holds it to 1..100 itself.
+    case ifJPG: return EncodeJpeg(bitmap, std::uint8_t(draw.FJpegQuality));
+    }
+    throw EInvalidGraphic("Invalid image format.");
+}
+
+// A byte array with bounds 1 to the number of bytes.
+Variant StreamToByteArray(Bytes stream) { return Variant(SafeArray{1, std::move(stream)}); }
+
+}  // namespace
+
+Variant Tdraw::ImageBytes(TOutputKind kind, TxImageFormat format) {
+    const std::unique_ptr<TBitmap> bitmap = Render(*Graph, GraphTypeOf(kind));
+    return StreamToByteArray(EncodeImage(*this, *bitmap, format));
+}
 
 void Tdraw::SaveImage(TOutputKind kind, TxImageFormat format, const BSTR& FileName) {
-    throw ENotImplemented();
+    const std::unique_ptr<TBitmap> bitmap = Render(*Graph, GraphTypeOf(kind));
+    WriteFileAtomically(FileName, EncodeImage(*this, *bitmap, format));
 }
 
 BMPHandleResult Tdraw::BMPHandle(TxGraphType GraphType) {
-    GraphTypeOf(GraphType);
-    throw ENotImplemented();
+    const std::unique_ptr<TBitmap> bitmap = Render(*Graph, GraphTypeOf(GraphType));
+    return BMPHandleResult(bitmap->ReleaseHandle());
 }
 
-void Tdraw::DummyGraph(TxGraphType GraphType) {
-    GraphTypeOf(GraphType);
-    throw ENotImplemented();
-}
+void Tdraw::DummyGraph(TxGraphType GraphType) { Render(*Graph, GraphTypeOf(GraphType)); }
 
+// An unknown FileFormat still renders (and fails as any rendering fails) but
+// gives the empty text.
 BSTR Tdraw::Base64Out(TxGraphType GraphType, TxImageFormat FileFormat) {
-    GraphTypeOf(GraphType);
-    throw ENotImplemented();
+    const std::unique_ptr<TBitmap> bitmap = Render(*Graph, GraphTypeOf(GraphType));
+    if (!IsImageFormat(FileFormat)) return {};
+    const std::string text = EncodeBase64(EncodeImage(*this, *bitmap, FileFormat));
+    return BSTR(text.begin(), text.end());
 }
 
 }  // namespace pv
