@@ -16,10 +16,23 @@ namespace pv {
 
 namespace {
 
+// The name as the message shows it: an embedded NUL is written as \0, since
+// a message text ends at the first NUL wherever it is shown.
+std::string Printable(const std::string& name) {
+    std::string shown;
+    for (char c : name) {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 [[noreturn]] void CannotCreate(const std::string& name, int error) {
     char buffer[256];
     const char* reason = strerror_r(error, buffer, sizeof buffer);
-    throw EFCreateError("Cannot create file \"" + name + "\". " + reason);
+    throw EFCreateError("Cannot create file \"" + Printable(name) + "\". " + reason);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -80,6 +93,8 @@ private:
 void WriteFileAtomically(std::u16string_view fileName, std::span<const std::uint8_t> bytes) {
     const std::string name = ToUtf8(fileName);
     if (name.empty()) CannotCreate(name, ENOENT);
+    // The system would end the name at a NUL: "a.png\0.txt" would write a.png.
+    if (name.find('\0') != std::string::npos) CannotCreate(name, EINVAL);
     struct stat existing {};
     const bool exists = stat(name.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) CannotCreate(name, EISDIR);

@@ -81,6 +81,9 @@ TEST_F(WriteFileTest, NamesThatCannotBeCreatedLeaveEverythingAsItWas) {
     Write(folder_ / "sub" / "keep.txt", Bytes{5});
     const std::string missing = (folder_ / "missing" / "x.jpg").string();
     const std::string aFolder = (folder_ / "sub").string();
+    // A NUL would end the name for the system: neither a.png nor keep.txt may be written.
+    const std::string cutToPng = (folder_ / "a.png").string() + std::string(1, '\0') + ".txt";
+    const std::string cutToKept = (folder_ / "sub" / "keep.txt").string() + std::string(1, '\0');
     struct Case {
         std::string name;
         std::string message;
@@ -90,6 +93,9 @@ TEST_F(WriteFileTest, NamesThatCannotBeCreatedLeaveEverythingAsItWas) {
         {aFolder, "Cannot create file \"" + aFolder + "\". Is a directory"},
         {aFolder + "/", "Cannot create file \"" + aFolder + "/\". Is a directory"},
         {"", "Cannot create file \"\". No such file or directory"},
+        {cutToPng, "Cannot create file \"" + (folder_ / "a.png").string() + "\\0.txt\". Invalid argument"},
+        {cutToKept, "Cannot create file \"" + (folder_ / "sub" / "keep.txt").string() + "\\0\". Invalid argument"},
+        {std::string(1, '\0'), "Cannot create file \"\\0\". Invalid argument"},
     };
     for (const Case& c : cases) {
         try {
