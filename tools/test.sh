@@ -3,4 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
+# Pictures and texts are checked in English (United States) settings, whatever the machine uses.
+export LC_ALL=C.UTF-8
 ctest --test-dir build --output-on-failure -j2
