@@ -71,12 +71,14 @@ void TPlotvane::DrawAxisCaptions(TGraphType graphType) {
     canvas.Brush.SetStyle(style);
 }
 
+// The brush is set up even without texts and then left so: the gaps of patterned
+// extra lines, drawn next, take the free texts' background rule.
 void TPlotvane::DrawTextItems() {
-    if (TextList.empty()) return;
     TCanvas& canvas = FBitmap->Canvas();
     const TBrushStyle style = canvas.Brush.Style();
     if (FTextTransparent) canvas.Brush.SetStyle(TBrushStyle::bsClear);
     else canvas.Brush.SetColor(FTextBGColor);
+    if (TextList.empty()) return;
     canvas.Font = FTextFont;
     for (const TTextItem& item : TextList) {
         const Single tenths = item.Angle * Single(10);  // single precision, as the angle is stored

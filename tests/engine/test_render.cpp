@@ -169,6 +169,27 @@ TEST(ExtraLines, DrawnOverEverythingWithTheirOwnPen) {
     ExpectPixels(picture, cases);
 }
 
+// The free-text step sets the brush even when there is no free text, so the
+// gaps of a dotted line show the background or TextBGColor, never the title's.
+TEST(ExtraLines, GapsFollowTheFreeTextBackgroundRule) {
+    const struct {
+        const char* what;
+        bool transparent;
+        TColor gaps;
+    } cases[] = {{"transparent free texts", true, White}, {"opaque free texts", false, Blue}};
+    for (const auto& c : cases) {
+        TPlotvane pv(US());
+        pv.AddData(u"A", 1, u"00FF00");
+        pv.FTitleBGColour = Yellow;  // the brush the title step leaves
+        pv.FTextTransparent = c.transparent;
+        pv.FTextBGColor = Blue;
+        pv.AddExtraLine(0, 290, 100, 290, 1, TPenStyle::psDot, Red);
+        const TBitmap picture = Render(pv);
+        const TPixelCase pixels[] = {{c.what, 10, 290, Red}, {c.what, 11, 290, c.gaps}};
+        ExpectPixels(picture, pixels);
+    }
+}
+
 TEST(ExtraLines, MalformedEntryFailsTheRendering) {
     TPlotvane pv(US());
     pv.AddData(u"A", 1, u"FF0000");
