@@ -17,12 +17,6 @@ float ToSingle(double v) {
     return float(v);
 }
 
-void SetArialEight(TFont& font) {
-    font.Name = u"Arial";
-    font.Size = 8;
-    font.Color = 0x000000;
-}
-
 }  // namespace
 
 ComPtr<Tdraw> Tdraw::Create() { return MakeComObject<Tdraw>(); }
@@ -42,103 +36,13 @@ HRESULT Tdraw::QueryInterface(const GUID& iid, void** object) {
     return E_NOINTERFACE;
 }
 
-// The defaults a script sees. They equal the engine's own, except that line-graph
-// texts get a background (the bare engine leaves them transparent).
+// The defaults a script sees: the engine's own and the member initialisers of
+// Tdraw, except that line-graph texts get a background (the bare engine leaves
+// them transparent). The random-colour start goes through its checked setter.
 void Tdraw::Initialize() {
     Graph = std::make_unique<TPlotvane>();
-    TPlotvane& g = *Graph;
-    FJpegQuality = 100;
-    FVerticalBars = true;
-    FUseLZW = true;
-    FDPI = 0;
-
-    g.FWidth = 400;
-    g.FHeight = 300;
-    g.FCentreX = 175;
-    g.FCentreY = 150;
-    g.FBGColour = 0xFFFFFF;
-    g.FPieDia = 200;
-    g.FOffset = 10;
-    g.FGraphPen = 0x000000;
-    g.FShowLabel = true;
-    g.FShowPercent = false;
-    g.FDecimals = 0;
-
-    SetArialEight(g.FLabelFont);
-    g.FLabelBGColour = 0xFFFFFF;
-
-    g.FLegendX = 320;
-    g.FLegendY = 10;
-    g.FSquare = 8;
-    g.FPadding = 5;
-    g.FShowLegend = true;
-    g.FShowLegendBox = true;
-    SetArialEight(g.FLegendFont);
-    g.FLegendBGColour = 0xFFFFFF;
-
-    g.FTitleX = 0;
-    g.FTitleY = 0;
-    SetArialEight(g.FTitleFont);
-    g.FTitleFont.Bold = true;
-    g.FTitleBGColour = 0xFFFFFF;
-    g.FTitle.clear();
-
-    SetArialEight(g.FAxisTextFont);
-    g.FAxisTextBGColour = 0xFFFFFF;
-    g.FXAxisText.clear();
-    g.FYAxisText.clear();
-
-    g.FOriginX = 50;
-    g.FOriginY = 250;
-    g.FMaxX = 250;
-    g.FMaxY = 200;
-    g.FXAxisNegative = 0;
-    g.FYAxisNegative = 0;
-    g.FBarWidth = 0;
-    g.FBarGap = 0;
-    g.FYGrad = 0;
-    g.FYTop = 0;
-    g.SetRNDColour(0);
-    g.FLabelVertical = false;
-    g.FShowNumbers = true;
-    g.FShowGrid = false;
-    g.FGridStyle = TPenStyle::psDot;
-    g.FGridColour = 0x000000;
-    g.FShowBarTotal = false;
-    g.FShowTotalIfZero = true;
-
-    g.FTransparent = false;
-    g.FTransColour = 0xFFFFFF;
-
-    g.FXTop = 0;
-    g.FXGrad = 0;
-    g.FXValuesVertical = true;
-    g.FLineWidth = 1;
-    g.FPointStyle = dgpsNone;
-    g.FPointSize = 2;
-    g.FUseXAxisLabels = false;
-    g.FUseYAxisLabels = false;
-    g.FXOffset = 0;
-    g.FYOffset = 0;
-    g.FXMarkSize = 4;
-    g.FYMarkSize = 4;
-    g.FLineGraphTextTransparent = false;
-
-    g.FPrefix.clear();
-    g.FSuffix.clear();
-    g.FShowSeparator = false;
-
-    g.FPlotAreaColor = 0xFFFFFF;
-
-    SetArialEight(g.FStackedTextFont);
-    g.FStackedTextBGColor = 0xFFFFFF;
-    g.FStackedTextTransparent = true;
-    g.FShowStackedValues = false;
-    g.FStackedTextAlign = dgstCentreH;
-
-    SetArialEight(g.FTextFont);
-    g.FTextBGColor = 0xFFFFFF;
-    g.FTextTransparent = true;
+    Graph->SetRNDColour(0);
+    Graph->FLineGraphTextTransparent = false;
 }
 
 // ---- Data
