@@ -15,13 +15,6 @@ char16_t FoldCase(char16_t c) {
     return c;
 }
 
-std::u16string UpperCaseAscii(std::u16string_view s) {
-    std::u16string out(s);
-    for (char16_t& c : out)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 0x20);
-    return out;
-}
-
 // A colour string as stored: six upper-case digits, black when it is no colour.
 std::u16string ColourText(std::u16string_view colour) {
     return GetColour(SetColour(colour, 0));
@@ -38,6 +31,13 @@ auto Item(const List& list, Integer index) -> const typename List::value_type* {
 }
 
 }  // namespace
+
+std::u16string UpperCaseAscii(std::u16string_view s) {
+    std::u16string out(s);
+    for (char16_t& c : out)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 0x20);
+    return out;
+}
 
 int CompareTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
     std::size_t n = std::min(a.size(), b.size());

@@ -92,6 +92,9 @@ private:
 // Case-insensitive ordering of the sorted lists: <0, 0 or >0.
 int CompareTextIgnoringCase(std::u16string_view a, std::u16string_view b);
 
+// The letters a to z made upper case; colour strings of points and the census.
+std::u16string UpperCaseAscii(std::u16string_view s);
+
 using TStrings = std::vector<std::u16string>;
 
 // Number of entries of RandomPalette.

@@ -93,13 +93,6 @@ void DrawHandleSteps(TPlotvane& pv, TGraphType graphType) {
     }
 }
 
-std::u16string UpperCase(std::u16string_view s) {
-    std::u16string result(s);
-    for (char16_t& c : result)
-        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
-    return result;
-}
-
 // Colour text of an extra line: the signed decimal integer after the last comma.
 std::u16string ExtraLineColour(std::u16string_view entry) {
     const auto comma = entry.rfind(u',');
@@ -135,7 +128,7 @@ void TPlotvane::PrepareBitmap(TGraphType graphType) {
     // into the sorted list would move its tail on every insertion.
     std::vector<std::u16string> census;
     const auto addList = [&census](const TStrings& list) {
-        for (const auto& colour : list) census.push_back(UpperCase(colour));
+        for (const auto& colour : list) census.push_back(UpperCaseAscii(colour));
     };
     const bool bars = graphType == dgtVBar || graphType == dgtHBar;
     const bool stacked = graphType == dgtVStackedBar || graphType == dgtHStackedBar;
