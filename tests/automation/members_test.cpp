@@ -109,7 +109,9 @@ TEST(MemberTable, EveryTypeTravelsAsItsVariantType) {
     for (const FuncDesc& f : DrawFunctionTable()) {
         SCOPED_TRACE(std::string(f.Name));
         for (const TypeDesc& p : f.Params) EXPECT_EQ(p.vt, expected.at(p.Name));
-        if (f.Result.vt != VT_VOID) EXPECT_EQ(f.Result.vt, expected.at(f.Result.Name));
+        if (f.Result.vt != VT_VOID) {
+            EXPECT_EQ(f.Result.vt, expected.at(f.Result.Name));
+        }
     }
 }
 
