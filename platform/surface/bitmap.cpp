@@ -70,7 +70,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
         width_ = other.width_;
         height_ = other.height_;
         palette_ = other.palette_;
-        cacheValid_ = false;
+        ForgetCachedIndices();
     }
     return *this;
 }
@@ -84,7 +84,7 @@ TBitmap& TBitmap::operator=(TBitmap&& other) {
         height_ = std::exchange(other.height_, 0);
         palette_ = other.palette_;
         pixels_ = std::exchange(other.pixels_, {});
-        cacheValid_ = false;
+        ForgetCachedIndices();
     }
     return *this;
 }
@@ -123,14 +123,14 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     if (format == format_) return;
     Reallocate(format, width_, height_, false);
     palette_ = GreyRamp(PaletteSize(format));
-    cacheValid_ = false;
+    ForgetCachedIndices();
 }
 
 void TBitmap::SetPalette(std::vector<TColor> entries) {
     if (format_ == TPixelFormat::pf24bit) return;
     entries.resize(size_t(PaletteSize(format_)), 0);
     palette_ = std::move(entries);
-    cacheValid_ = false;
+    ForgetCachedIndices();
 }
 
 void TBitmap::SetSize(int width, int height) {
@@ -182,12 +182,13 @@ std::uint8_t TBitmap::NearestIndex(TColor color) const {
 }
 
 std::uint8_t TBitmap::CachedIndex(TColor color) {
-    if (!cacheValid_ || color != cachedColor_) {
-        cachedIndex_ = NearestIndex(color);
-        cachedColor_ = color;
-        cacheValid_ = true;
-    }
-    return cachedIndex_;
+    for (int i = 0; i < cachedCount_; ++i)
+        if (cachedIndices_[size_t(i)].color == color) return cachedIndices_[size_t(i)].index;
+    const std::uint8_t index = NearestIndex(color);
+    cachedIndices_[size_t(cachedNext_)] = {color, index};
+    cachedNext_ = (cachedNext_ + 1) % int(cachedIndices_.size());
+    cachedCount_ = std::min(cachedCount_ + 1, int(cachedIndices_.size()));
+    return index;
 }
 
 }  // namespace pv

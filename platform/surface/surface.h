@@ -202,8 +202,10 @@ public:
 
 private:
     friend class TPixelWriter;
-    // NearestIndex, remembering the last colour asked for: drawing repeats colours.
+    // NearestIndex, remembering the last few colours asked for: drawing keeps
+    // switching between a handful (pen, brush, font) and a miss walks the palette.
     std::uint8_t CachedIndex(TColor color);
+    void ForgetCachedIndices() { cachedCount_ = cachedNext_ = 0; }
     void Reallocate(TPixelFormat format, int width, int height, bool keepPixels);
 
     TPixelFormat format_ = TPixelFormat::pf24bit;
@@ -212,9 +214,13 @@ private:
     std::vector<TColor> palette_;
     std::vector<std::uint8_t> pixels_;
     std::unique_ptr<TCanvas> canvas_;
-    TColor cachedColor_ = 0;
-    std::uint8_t cachedIndex_ = 0;
-    bool cacheValid_ = false;
+    struct TCachedIndex {
+        TColor color = 0;
+        std::uint8_t index = 0;
+    };
+    std::array<TCachedIndex, 4> cachedIndices_{};
+    int cachedCount_ = 0;  // entries in use
+    int cachedNext_ = 0;   // entry the next miss replaces
 };
 
 // The process-wide handle table: a handle stays valid until DeleteObject.

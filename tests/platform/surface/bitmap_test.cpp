@@ -61,6 +61,26 @@ TEST(Bitmap, NearestIndexPrefersTheExactEntryAndTheFirstOfEqualOnes) {
     EXPECT_EQ(b.Palette().size(), 256u);
 }
 
+// Look-ups are remembered per bitmap; a new palette, format or copied-in
+// picture must not reuse them.
+TEST(Bitmap, ColoursFollowEveryPaletteChange) {
+    const std::vector<TColor> colours = {kRed, kBlue, kYellow, kWhite, RGB(0, 128, 0), kRed, kBlack};
+    std::vector<TColor> reversed(kSixteen.rbegin(), kSixteen.rend());
+    TBitmap b = Indexed(TPixelFormat::pf8bit, kSixteen, 8, 1);
+    auto drawAndCheck = [&](const char* step) {
+        for (size_t i = 0; i < colours.size(); ++i) b.SetPixel(int(i), 0, colours[i]);
+        for (size_t i = 0; i < colours.size(); ++i) EXPECT_EQ(b.Pixel(int(i), 0), colours[i]) << step << " " << i;
+    };
+    drawAndCheck("first palette");
+    b.SetPalette(reversed);
+    drawAndCheck("reversed palette");
+    b.SetPixelFormat(TPixelFormat::pf4bit);
+    b.SetPalette(kSixteen);
+    drawAndCheck("4-bit");
+    b = Indexed(TPixelFormat::pf4bit, reversed, 8, 1);
+    drawAndCheck("copied in");
+}
+
 // Spans across byte boundaries of packed rows set exactly their own pixels.
 TEST(Bitmap, SpansInPackedRowsTouchOnlyTheirPixels) {
     for (TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit}) {
