@@ -55,12 +55,35 @@ struct TTextJob {
     text::Metrics metrics;
 };
 
+// The text cell with its corners relative to (x, y). Corners are pixel edges,
+// so a cell that is not turned, or turned by quarters, is whole rows of pixels;
+// any other is sampled at pixel centres.
+void FillCell(TPixelWriter& fill, int x, int y, const std::array<text::Point, 4>& corners) {
+    const auto& [a, b, c, d] = corners;
+    const bool upright = (a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x) ||
+                         (a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y);
+    if (upright) {
+        const auto [left, right] = std::minmax(a.x, c.x);
+        const auto [top, bottom] = std::minmax(a.y, c.y);
+        const raster::TRows rows = raster::ClipRows(fill, i64(y) + top, i64(y) + bottom);
+        for (i64 row = rows.first; row < rows.last; ++row) fill.Span(row, i64(x) + left, i64(x) + right);
+        return;
+    }
+    std::array<raster::TPoint64, 4> cell;
+    for (size_t i = 0; i < cell.size(); ++i)
+        cell[i] = {2 * (i64(x) + corners[i].x) - 1, 2 * (i64(y) + corners[i].y) - 1};
+    raster::FillPolygon(fill, cell, 2);
+}
+
 // One line at reference point (x, y), `lineTop` pixels below the first line's
 // cell (before turning).
 void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int lineTop) {
     if (line.empty()) return;
-    const int width = text::MeasureWidth(job.spec, line);
-    const int left = job.align.h == THAlign::Left ? 0 : job.align.h == THAlign::Centre ? -(width / 2) : -width;
+    int left = 0;  // a left-aligned line needs no measuring
+    if (job.align.h != THAlign::Left) {
+        const int width = text::MeasureWidth(job.spec, line);
+        left = job.align.h == THAlign::Centre ? -(width / 2) : -width;
+    }
     const int rise = job.align.v == TVAlign::Top        ? 0
                      : job.align.v == TVAlign::Baseline ? job.metrics.ascent
                                                         : job.metrics.height;
@@ -71,12 +94,8 @@ void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int l
         text::Render(job.spec, line, left, ClampToInt(i64(lineTop) - rise), job.font.Escapement, clip);
 
     if (job.brush.Style() == TBrushStyle::bsSolid) {
-        // Cell corners are pixel edges: sample pixel centres against them.
-        std::array<raster::TPoint64, 4> cell;
-        for (size_t i = 0; i < cell.size(); ++i)
-            cell[i] = {2 * (i64(x) + r.cell[i].x) - 1, 2 * (i64(y) + r.cell[i].y) - 1};
         TPixelWriter fill(job.bitmap, job.brush.Color());
-        raster::FillPolygon(fill, cell, 2);
+        FillCell(fill, x, y, r.cell);
     }
     TPixelWriter ink(job.bitmap, job.font.Color);
     for (const text::Span& s : r.ink) ink.Span(i64(y) + s.y, i64(x) + s.x0, i64(x) + s.x1);
