@@ -9,12 +9,14 @@
 namespace pv {
 namespace {
 
-// A double as single precision; beyond the single range it becomes an infinity
-// (a plain conversion would be undefined there).
+// A double rounded to the nearest single, halves to even. A plain conversion is
+// undefined beyond the single range, so magnitudes there are rounded by hand:
+// down to the largest single below the halfway point to 2^128, to infinity from it.
 float ToSingle(double v) {
-    if (std::fabs(v) > std::numeric_limits<float>::max())
-        return std::copysign(std::numeric_limits<float>::infinity(), float(v > 0 ? 1 : -1));
-    return float(v);
+    constexpr float largest = std::numeric_limits<float>::max();
+    if (std::fabs(v) <= largest || std::isnan(v)) return float(v);
+    const float magnitude = std::fabs(v) < 0x1.ffffffp127 ? largest : std::numeric_limits<float>::infinity();
+    return std::copysign(magnitude, float(v > 0 ? 1 : -1));
 }
 
 }  // namespace

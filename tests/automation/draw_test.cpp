@@ -2,6 +2,7 @@
 // properties, the data and computed members, defaults and the error path.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <set>
 
@@ -211,6 +212,19 @@ TEST_F(DrawTest, FreshObjectHasTheScriptDefaults) {
     };
     for (const auto& [name, expected] : defaults) EXPECT_EQ(Get(name), expected) << ToUtf8(name);
     EXPECT_FALSE(engine.FLineGraphTextTransparent);  // the one default that differs from the engine's
+}
+
+// Rounded to the nearest single: the largest single survives its 15-digit text
+// (a little above it); only from halfway to 2^128 on is the result infinite.
+TEST_F(DrawTest, ReadValueRoundsToTheNearestSingle) {
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const std::pair<double, float> cases[] = {
+        {largest, largest}, {-3.4028235e38, -largest}, {3.5e38, infinity}, {-1e300, -infinity}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        Call(u"AddData", {u"Big", cases[i].first, u"000000"});
+        EXPECT_EQ(Get(u"ReadValue", {I4(std::int32_t(i))}), Variant(cases[i].second)) << cases[i].first;
+    }
 }
 
 TEST_F(DrawTest, DataMembersForwardToTheEngine) {
