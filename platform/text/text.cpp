@@ -52,7 +52,16 @@ void AddGlyph(std::vector<Span>& ink, const Rect& clip, const detail::GlyphInk& 
     if (g.ink.empty() || oy + g.bottom <= clip.top || oy + g.top >= clip.bottom ||
         ox + g.right <= clip.left || ox + g.left >= clip.right)
         return;
-    for (const Span& s : g.ink) AddClipped(ink, clip, oy + s.y, ox + s.x0, ox + s.x1);
+    const bool inside = oy + g.top >= clip.top && oy + g.bottom <= clip.bottom && ox + g.left >= clip.left &&
+                        ox + g.right <= clip.right;
+    if (!inside) {
+        for (const Span& s : g.ink) AddClipped(ink, clip, oy + s.y, ox + s.x0, ox + s.x1);
+        return;
+    }
+    // The usual case: the whole glyph is kept, so its spans are moved in one go.
+    const size_t first = ink.size();
+    ink.insert(ink.end(), g.ink.begin(), g.ink.end());
+    for (size_t i = first; i < ink.size(); ++i) ink[i] = {ink[i].y + oy, ink[i].x0 + ox, ink[i].x1 + ox};
 }
 
 // Pixels whose centres lie in the turned rectangle [x0, x1) x [y0, y1).
