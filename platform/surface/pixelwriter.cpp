@@ -29,16 +29,24 @@ void TPixelWriter::Span(std::int64_t y, std::int64_t x0, std::int64_t x1) {
 
 namespace {
 
-// Sub-byte pixels packed from the high bit: bitsPer is 1 or 4.
+// The index repeated across a byte of sub-byte pixels: bitsPer is 1 or 4.
+std::uint8_t FullByte(int bitsPer, std::uint8_t index) {
+    return bitsPer == 1 ? (index ? 0xFF : 0x00) : std::uint8_t(index * 0x11);
+}
+
+// One sub-byte pixel packed from the high bit, taken from `full`.
+void PutPacked(std::uint8_t* row, int x, int bitsPer, std::uint8_t full) {
+    const int perByte = 8 / bitsPer;
+    const int shift = 8 - bitsPer * (x % perByte + 1);
+    const std::uint8_t mask = std::uint8_t(((1 << bitsPer) - 1) << shift);
+    std::uint8_t& b = row[x / perByte];
+    b = std::uint8_t((b & ~mask) | (full & mask));
+}
+
 void StorePacked(std::uint8_t* row, int x0, int x1, int bitsPer, std::uint8_t index) {
     const int perByte = 8 / bitsPer;
-    const std::uint8_t full = bitsPer == 1 ? (index ? 0xFF : 0x00) : std::uint8_t(index * 0x11);
-    auto put = [&](int x) {
-        const int shift = 8 - bitsPer * (x % perByte + 1);
-        const std::uint8_t mask = std::uint8_t(((1 << bitsPer) - 1) << shift);
-        std::uint8_t& b = row[x / perByte];
-        b = std::uint8_t((b & ~mask) | (full & mask));
-    };
+    const std::uint8_t full = FullByte(bitsPer, index);
+    auto put = [&](int x) { PutPacked(row, x, bitsPer, full); };
     for (; x0 < x1 && x0 % perByte != 0; ++x0) put(x0);
     const int wholeEnd = x1 - x1 % perByte;
     if (x0 < wholeEnd) {
@@ -63,6 +71,21 @@ void TPixelWriter::Store(std::uint8_t* row, int x0, int x1) const {
         p[1] = green_;
         p[2] = red_;
         for (size_t done = 3; done < total; done *= 2) std::memcpy(p + done, p, std::min(done, total - done));
+        break;
+    }
+    }
+}
+
+void TPixelWriter::StoreOne(std::uint8_t* row, int x) const {
+    switch (format_) {
+    case TPixelFormat::pf1bit: PutPacked(row, x, 1, FullByte(1, index_)); break;
+    case TPixelFormat::pf4bit: PutPacked(row, x, 4, FullByte(4, index_)); break;
+    case TPixelFormat::pf8bit: row[x] = index_; break;
+    case TPixelFormat::pf24bit: {
+        std::uint8_t* p = row + 3 * std::int64_t(x);
+        p[0] = blue_;
+        p[1] = green_;
+        p[2] = red_;
         break;
     }
     }

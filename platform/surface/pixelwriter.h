@@ -17,12 +17,13 @@ public:
     // Pixels [x0, x1) of row y; whatever lies outside the bitmap is dropped.
     void Span(std::int64_t y, std::int64_t x0, std::int64_t x1);
     void Dot(std::int64_t x, std::int64_t y) {
-        if (x >= 0 && x < width_ && y >= 0 && y < height_) Store(Row(y), int(x), int(x) + 1);
+        if (x >= 0 && x < width_ && y >= 0 && y < height_) StoreOne(Row(y), int(x));
     }
 
 private:
     std::uint8_t* Row(std::int64_t y) const { return bits_ + y * rowBytes_; }
     void Store(std::uint8_t* row, int x0, int x1) const;
+    void StoreOne(std::uint8_t* row, int x) const;
 
     std::uint8_t* bits_;
     std::int64_t rowBytes_;
