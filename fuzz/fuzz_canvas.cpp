@@ -1,6 +1,8 @@
 // Drawing operations on a small bitmap of any pixel format: pens, brushes,
 // shapes with coordinates anywhere in the int range, and text in any size,
 // angle and alignment.
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "fuzz/reader.h"
@@ -13,12 +15,25 @@ using namespace pv;
 
 TColor Colour(fuzz::ByteReader& in) { return in.Raw<TColor>(); }
 
+// PV_FUZZ_TRACE=1 prints the shape calls of a case as C++, for reproducers.
+const bool kTrace = std::getenv("PV_FUZZ_TRACE") != nullptr;
+template <class... A>
+void Trace(const char* format, A... args) {
+    if (kTrace) std::fprintf(stderr, format, args...);
+}
+
+// Small sides, or any up to 4096. Larger ones only slow the search down: an
+// empty bitmap of 2^31 rows makes every shape walk all its rows, already known.
+int Side(fuzz::ByteReader& in) { return in.Pick(4) ? int(in.Pick(65)) : int(in.Int() % 4097); }
+
 void SetPaint(TCanvas& c, fuzz::ByteReader& in) {
     c.Pen.Color = Colour(in);
     c.Pen.Width = in.Pick(4) ? int(in.Pick(12)) : int(in.Int());
     c.Pen.Style = TPenStyle(in.Pick(7));
     if (in.Bool()) c.Brush.SetColor(Colour(in));
     else c.Brush.SetStyle(TBrushStyle(in.Pick(2)));
+    Trace("c.Pen = {0x%x, %d, TPenStyle(%d)}; // brush style %d\n", c.Pen.Color, c.Pen.Width,
+          int(c.Pen.Style), int(c.Brush.Style()));
 }
 
 void SetFont(TCanvas& c, fuzz::ByteReader& in) {
@@ -32,26 +47,53 @@ void SetFont(TCanvas& c, fuzz::ByteReader& in) {
     c.Font.StrikeOut = in.Bool();
     c.Font.Color = Colour(in);
     c.SetTextAlign({THAlign(in.Pick(3)), TVAlign(in.Pick(3))});
+    Trace("c.Font.Size = %d; c.Font.Escapement = %d;\n", c.Font.Size, c.Font.Escapement);
 }
 
 void Draw(TCanvas& c, fuzz::ByteReader& in) {
     switch (in.Pick(12)) {
     case 0: SetPaint(c, in); break;
     case 1: SetFont(c, in); break;
-    case 2: c.Rectangle(in.Coord(), in.Coord(), in.Coord(), in.Coord()); break;
-    case 3: c.Ellipse(in.Coord(), in.Coord(), in.Coord(), in.Coord()); break;
-    case 4:
-        c.Pie(in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(), in.Coord(),
-              in.Coord());
+    case 2: {
+        int x1 = in.Coord(), y1 = in.Coord(), x2 = in.Coord(), y2 = in.Coord();
+        Trace("c.Rectangle(%d, %d, %d, %d);\n", x1, y1, x2, y2);
+        c.Rectangle(x1, y1, x2, y2);
         break;
+    }
+    case 3: {
+        int x1 = in.Coord(), y1 = in.Coord(), x2 = in.Coord(), y2 = in.Coord();
+        Trace("c.Ellipse(%d, %d, %d, %d);\n", x1, y1, x2, y2);
+        c.Ellipse(x1, y1, x2, y2);
+        break;
+    }
+    case 4: {
+        int v[8];
+        for (int& x : v) x = in.Coord();
+        Trace("c.Pie(%d, %d, %d, %d, %d, %d, %d, %d);\n", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        c.Pie(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        break;
+    }
     case 5: {
         std::vector<TPoint> points(in.Pick(9));
         for (TPoint& p : points) p = {in.Coord(), in.Coord()};
+        Trace("c.Polygon({");
+        for (TPoint& p : points) Trace("{%d, %d}, ", p.x, p.y);
+        Trace("});\n");
         c.Polygon(points);
         break;
     }
-    case 6: c.MoveTo(in.Coord(), in.Coord()); break;
-    case 7: c.LineTo(in.Coord(), in.Coord()); break;
+    case 6: {
+        int x = in.Coord(), y = in.Coord();
+        Trace("c.MoveTo(%d, %d);\n", x, y);
+        c.MoveTo(x, y);
+        break;
+    }
+    case 7: {
+        int x = in.Coord(), y = in.Coord();
+        Trace("c.LineTo(%d, %d);\n", x, y);
+        c.LineTo(x, y);
+        break;
+    }
     case 8: c.TextOut(in.Coord(), in.Coord(), in.Text()); break;
     case 9: c.TextOutLines(in.Coord(), in.Coord(), in.Text()); break;
     case 10: c.SetPixel(in.Coord(), in.Coord(), Colour(in)); break;
@@ -77,8 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (TColor& c : palette) c = Colour(in);
             bitmap.SetPalette(std::move(palette));
         }
-        bitmap.SetSize(in.Pick(4) ? int(in.Pick(65)) : int(in.Int()),
-                       in.Pick(4) ? int(in.Pick(65)) : int(in.Int()));
+        bitmap.SetSize(Side(in), Side(in));
+        Trace("bitmap: format %d, %zu colours, %d x %d\n", int(bitmap.PixelFormat()),
+              bitmap.Palette().size(), bitmap.Width(), bitmap.Height());
     } catch (const pv::Exception&) {
         return 0;  // an impossible bitmap is refused: that is the expected answer
     }
