@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/encoders/lzw.h"
 #include "platform/encoders/quantise.h"
 #include "platform/errors.h"
 
@@ -76,6 +77,16 @@ void PutTransparency(GifFileType* gif, TGifSink& sink, int index) {
     Check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof block, block), gif->Error, sink);
 }
 
+// The image data compressed here, not row by row in giflib (whose per-pixel
+// hash look-ups cost several times more); giflib only frames the blocks.
+void PutImageData(GifFileType* gif, TGifSink& sink, const TIndexedPicture& picture, int minCodeSize) {
+    const std::vector<std::uint8_t> blocks = CompressLzw(picture.Indices, minCodeSize);
+    Check(EGifPutCode(gif, minCodeSize, blocks.data()), gif->Error, sink);
+    for (std::size_t at = std::size_t(blocks[0]) + 1; at < blocks.size(); at += std::size_t(blocks[at]) + 1)
+        Check(EGifPutCodeNext(gif, &blocks[at]), gif->Error, sink);
+    Check(EGifPutCodeNext(gif, nullptr), gif->Error, sink);  // the empty block that ends the data
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodeGif(const TBitmap& bitmap, bool transparent, TColor transColour) {
@@ -98,9 +109,8 @@ std::vector<std::uint8_t> EncodeGif(const TBitmap& bitmap, bool transparent, TCo
         PutTransparency(gif.get(), sink, found == picture.Palette.end() ? -1 : int(found - picture.Palette.begin()));
     }
     Check(EGifPutImageDesc(gif.get(), 0, 0, picture.Width, picture.Height, false, nullptr), gif->Error, sink);
-    for (int y = 0; y < picture.Height; ++y)
-        Check(EGifPutLine(gif.get(), &picture.Indices[std::size_t(y) * std::size_t(picture.Width)], picture.Width),
-              gif->Error, sink);
+    // giflib has written the code size byte: the colour table's bits, at least 2.
+    PutImageData(gif.get(), sink, picture, std::max(2, map->BitsPerPixel));
     // Closing writes the trailer and frees the writer whatever the outcome.
     Check(EGifCloseFile(gif.release(), &error), error, sink);
     return std::move(sink.bytes);

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <span>
 
 #include "platform/surface/surface.h"
 
@@ -16,6 +19,24 @@ constexpr std::uint8_t PackedIndex(const std::uint8_t* row, int x, int bits) {
     case 4: return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
     default: return row[x];
     }
+}
+
+// Length of the run of equal bytes that starts at bytes[at] (at least 1),
+// compared eight at a time: charts are mostly long runs of one index.
+inline std::size_t RunLength(std::span<const std::uint8_t> bytes, std::size_t at) {
+    const std::uint8_t value = bytes[at];
+    const std::uint64_t pattern = 0x0101010101010101u * value;
+    std::size_t end = at + 1;
+    for (; end + 8 <= bytes.size(); end += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, &bytes[end], 8);
+        if (const std::uint64_t differ = word ^ pattern) {
+            const int same = std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ);
+            return end + std::size_t(same / 8) - at;
+        }
+    }
+    while (end < bytes.size() && bytes[end] == value) ++end;
+    return end - at;
 }
 
 // Bytes that hold one row's pixels, without the padding RowBytes() may add.

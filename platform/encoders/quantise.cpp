@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
-#include <unordered_map>
-#include <unordered_set>
+#include <optional>
+#include <span>
 
 #include "platform/encoders/pixels.h"
 
@@ -25,37 +25,60 @@ TIndexedPicture BlankPicture(const TBitmap& bitmap) {
     return picture;
 }
 
-// The picture's distinct colours, or nothing when there are more than limit.
-std::vector<TColor> FewColours(const TBitmap& bitmap, int limit) {
-    std::unordered_set<TColor> seen;
-    std::vector<TColor> colours;
+// Colours numbered in the order they first appear, at most limit of them, in
+// an open-addressing table with twice as many slots as colours it may hold.
+class TColourNumbers {
+public:
+    explicit TColourNumbers(int limit) : limit_(limit) {}
+
+    // The colour's number, or -1 when it would be one more than the limit.
+    int NumberOf(TColor colour) {
+        const std::uint32_t key = colour + 1;  // 0 marks an empty slot
+        for (std::uint32_t slot = (key * 2654435761u) >> (32 - kBits);; slot = (slot + 1) % kSlots) {
+            if (keys_[slot] == key) return numbers_[slot];
+            if (keys_[slot] == 0) {
+                if (int(colours_.size()) == limit_) return -1;
+                keys_[slot] = key;
+                numbers_[slot] = std::uint8_t(colours_.size());
+                colours_.push_back(colour);
+                return numbers_[slot];
+            }
+        }
+    }
+    std::vector<TColor>& Colours() { return colours_; }
+
+private:
+    static constexpr int kBits = 9;
+    static constexpr std::uint32_t kSlots = 1u << kBits;
+    int limit_;
+    std::array<std::uint32_t, kSlots> keys_{};
+    std::array<std::uint8_t, kSlots> numbers_{};
+    std::vector<TColor> colours_;
+};
+
+// The picture in its own colours, numbered as they first appear; nothing when
+// it has more than limit colours. A run of one colour costs one look-up.
+std::optional<TIndexedPicture> ExactPicture(const TBitmap& bitmap, int limit) {
+    TIndexedPicture picture = BlankPicture(bitmap);
+    TColourNumbers numbers(limit);
     std::vector<std::uint8_t> rgb(std::size_t(bitmap.Width()) * 3);
     const TColourRows rows(bitmap);
+    auto out = picture.Indices.begin();
+    TColor previous = 0;
+    int number = -1;
     for (int y = 0; y < bitmap.Height(); ++y) {
         rows.ReadRGB(y, rgb.data());
         for (std::size_t p = 0; p < rgb.size(); p += 3) {
             const TColor c = PackRGB(&rgb[p]);
-            if (seen.insert(c).second) {
-                if (int(colours.size()) == limit) return {};
-                colours.push_back(c);
+            if (c != previous || number < 0) {
+                number = numbers.NumberOf(c);
+                if (number < 0) return std::nullopt;
+                previous = c;
             }
+            *out++ = std::uint8_t(number);
         }
     }
-    return colours;
-}
-
-TIndexedPicture ExactPicture(const TBitmap& bitmap, std::vector<TColor> colours) {
-    TIndexedPicture picture = BlankPicture(bitmap);
-    std::unordered_map<TColor, std::uint8_t> index;
-    for (std::size_t i = 0; i < colours.size(); ++i) index.emplace(colours[i], std::uint8_t(i));
-    std::vector<std::uint8_t> rgb(std::size_t(bitmap.Width()) * 3);
-    const TColourRows rows(bitmap);
-    auto out = picture.Indices.begin();
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        rows.ReadRGB(y, rgb.data());
-        for (std::size_t p = 0; p < rgb.size(); p += 3) *out++ = index.at(PackRGB(&rgb[p]));
-    }
-    picture.Palette = std::move(colours);
+    picture.Palette = std::move(numbers.Colours());
     return picture;
 }
 
@@ -251,6 +274,37 @@ TIndexedPicture DitheredPicture(const TBitmap& bitmap, std::vector<TColor> palet
     return picture;
 }
 
+// A packed row as one index a byte; the depth is chosen once a row, not once a pixel.
+void UnpackRow(const std::uint8_t* row, int width, int bits, std::uint8_t* out) {
+    switch (bits) {
+    case 8:
+        std::copy_n(row, width, out);
+        break;
+    case 4:
+        for (int x = 0; x + 1 < width; x += 2) {
+            out[x] = row[x / 2] >> 4;
+            out[x + 1] = row[x / 2] & 0x0F;
+        }
+        if (width % 2) out[width - 1] = row[width / 2] >> 4;
+        break;
+    default:
+        for (int x = 0; x < width; ++x) out[x] = PackedIndex(row, x, 1);
+        break;
+    }
+}
+
+// Pixels a palette index colours, counted a run at a time; a lone pixel is
+// counted at once, so noisy pictures do not pay for the run search.
+std::array<std::uint64_t, 256> CountUses(std::span<const std::uint8_t> indices) {
+    std::array<std::uint64_t, 256> uses{};
+    for (std::size_t i = 0; i < indices.size();) {
+        const std::size_t run = i + 1 < indices.size() && indices[i + 1] != indices[i] ? 1 : RunLength(indices, i);
+        uses[indices[i]] += run;
+        i += run;
+    }
+    return uses;
+}
+
 }  // namespace
 
 TIndexedPicture IndicesOf(const TBitmap& bitmap) {
@@ -258,25 +312,19 @@ TIndexedPicture IndicesOf(const TBitmap& bitmap) {
     const int bits = BitsPerPixel(bitmap.PixelFormat());
     picture.Palette = bitmap.Palette();
     picture.Palette.resize(std::size_t(1) << bits, 0);
-    auto out = picture.Indices.begin();
-    for (int y = 0; y < picture.Height; ++y) {
-        const std::uint8_t* row = bitmap.ScanLine(y);
-        for (int x = 0; x < picture.Width; ++x) *out++ = PackedIndex(row, x, bits);
-    }
+    std::uint8_t* out = picture.Indices.data();
+    for (int y = 0; y < picture.Height; ++y, out += picture.Width) UnpackRow(bitmap.ScanLine(y), picture.Width, bits, out);
     return picture;
 }
 
 TIndexedPicture ReduceColours(const TBitmap& bitmap, int maxColours) {
     maxColours = std::clamp(maxColours, 2, 256);
-    std::vector<TColor> colours = FewColours(bitmap, maxColours);
-    if (!colours.empty() || bitmap.Width() == 0 || bitmap.Height() == 0)
-        return ExactPicture(bitmap, std::move(colours));
+    if (std::optional<TIndexedPicture> exact = ExactPicture(bitmap, maxColours)) return std::move(*exact);
     return DitheredPicture(bitmap, MedianCutPalette(bitmap, maxColours));
 }
 
 void OptimiseColourMap(TIndexedPicture& picture) {
-    std::array<std::uint64_t, 256> uses{};
-    for (std::uint8_t i : picture.Indices) ++uses[i];
+    const std::array<std::uint64_t, 256> uses = CountUses(picture.Indices);
     // One group per distinct colour in use, named by its first palette index.
     struct TGroup {
         TColor colour;
@@ -303,11 +351,15 @@ void OptimiseColourMap(TIndexedPicture& picture) {
         slotOfGroup[g] = int(palette.size());
         palette.push_back(groups[g].colour);
     }
-    std::array<std::uint8_t, 256> remap{};
-    for (int i = 0; i < 256; ++i)
-        if (uses[i]) remap[i] = std::uint8_t(slotOfGroup[groupOf[i]]);
-    for (std::uint8_t& i : picture.Indices) i = remap[i];
     picture.Palette = std::move(palette);
+    std::array<std::uint8_t, 256> remap{};
+    bool moved = false;
+    for (int i = 0; i < 256; ++i) {
+        if (uses[i]) remap[i] = std::uint8_t(slotOfGroup[groupOf[i]]);
+        moved |= uses[i] && remap[i] != i;
+    }
+    if (moved)  // a palette already in this order keeps its indices
+        for (std::uint8_t& i : picture.Indices) i = remap[i];
 }
 
 }  // namespace pv
