@@ -54,12 +54,14 @@ inline i64 CeilMulDiv(i64 a, i64 b, i64 c) {
     return i64(std::ceil(static_cast<long double>(a) * b / c));
 }
 
-// Rows [first, last) of a range of y, cut to the bitmap.
+// Rows [first, last) of a range of y, cut to the bitmap. A bitmap without
+// columns has no row to visit, however tall it is.
 struct TRows {
     i64 first = 0;
     i64 last = 0;
 };
 inline TRows ClipRows(const TPixelWriter& out, i64 top, i64 bottom) {
+    if (out.Width() <= 0) return {};
     return {top < 0 ? 0 : top, bottom > out.Height() ? out.Height() : bottom};
 }
 

@@ -309,5 +309,19 @@ TEST_F(Shapes, HugeAndOddGeometryIsClipped) {
     EXPECT_EQ(RowText(bitmap, 0, 0, 4, kRed), "###.");
 }
 
+// A bitmap with no columns but two billion rows holds no pixel: shapes on it must
+// not walk its rows one by one.
+TEST_F(Shapes, ShapesOnABitmapWithoutColumnsReturnAtOnce) {
+    TBitmap tall;
+    tall.SetSize(0, INT_MAX);
+    TCanvas& c = tall.Canvas();
+    c.Rectangle(0, 0, 10, INT_MAX);
+    c.Ellipse(32, -64, INT_MAX, INT_MAX);
+    c.Pie(0, 0, INT_MAX, INT_MAX, INT_MAX, 0, 0, INT_MAX);
+    c.TextOut(0, 0, u"text");
+    EXPECT_EQ(tall.Width(), 0);
+    EXPECT_EQ(tall.Height(), INT_MAX);
+}
+
 }  // namespace
 }  // namespace pv
