@@ -22,8 +22,7 @@ void Trace(const char* format, A... args) {
     if (kTrace) std::fprintf(stderr, format, args...);
 }
 
-// Small sides, or any up to 4096. Larger ones only slow the search down: an
-// empty bitmap of 2^31 rows makes every shape walk all its rows, already known.
+// Small sides, or any up to 4096: larger ones only slow the search down.
 int Side(fuzz::ByteReader& in) { return in.Pick(4) ? int(in.Pick(65)) : int(in.Int() % 4097); }
 
 void SetPaint(TCanvas& c, fuzz::ByteReader& in) {
