@@ -2,10 +2,8 @@
 // back by decoders that share nothing with the writers (libpng, giflib, libjpeg)
 // and compared pixel for pixel with the bitmap the engine drew.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <stdlib.h>
 
-#include <csetjmp>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +13,10 @@
 #include "automation/draw.h"
 #include "platform/com/client.h"
 #include "platform/text/utf.h"
-#include "tests/codecs/png_reading.h"
 #include "tests/platform/com/variant_print.h"
-#include "tests/platform/encoders/gif_reading.h"
+#include "tests/support/gif_reading.h"
+#include "tests/support/jpeg_reading.h"
+#include "tests/support/png_reading.h"
 
 namespace pv {
 namespace {
@@ -43,72 +42,6 @@ constexpr TPointColour kPiePoints[] = {
     {125, 100, kGreen},  // South
     {398, 298, kWhite},  // last pixel
 };
-
-// ---- JPEG read back with libjpeg
-
-struct TJpegRead {
-    std::string error;
-    int width = 0, height = 0, components = 0;
-    bool progressive = false;
-    Bytes rgb;
-
-    TColor Colour(int x, int y) const {
-        const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
-        return RGB(p[0], p[1], p[2]);
-    }
-};
-
-struct TJpegErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void JumpOut(j_common_ptr info) {
-    auto* errors = reinterpret_cast<TJpegErrors*>(info->err);
-    errors->manager.format_message(info, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-void DecodeWithLibjpeg(const Bytes& jpeg, jpeg_decompress_struct& info, TJpegErrors& errors, TJpegRead& out) {
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = JumpOut;
-    if (setjmp(errors.jump)) {
-        out.error = errors.message;
-        jpeg_destroy_decompress(&info);
-        return;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&info, TRUE);
-    out.progressive = info.progressive_mode;
-    out.components = info.num_components;
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    out.width = int(info.output_width);
-    out.height = int(info.output_height);
-    out.rgb.resize(std::size_t(out.width) * std::size_t(out.height) * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &out.rgb[std::size_t(info.output_scanline) * std::size_t(out.width) * 3];
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-}
-
-TJpegRead DecodeJpeg(const Bytes& jpeg) {
-    jpeg_decompress_struct info{};
-    TJpegErrors errors{};
-    TJpegRead out;
-    DecodeWithLibjpeg(jpeg, info, errors, out);
-    return out;
-}
-
-int ChannelDistance(TColor a, TColor b) {
-    int most = 0;
-    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return most;
-}
 
 // ---- Base64 read back: lines of 76 characters joined by CRLF, decoded by hand.
 
@@ -249,14 +182,14 @@ TEST_F(OutputTest, PngAndGifHoldExactlyTheDrawnPixels) {
 }
 
 TEST_F(OutputTest, JpegIsABaselineColourPictureOfTheChart) {
-    const TJpegRead jpeg = DecodeJpeg(Picture(u"JPGPie"));
+    const test::TJpegRead jpeg = test::DecodeWithLibjpeg(Picture(u"JPGPie"));
     ASSERT_EQ(jpeg.error, "");
     EXPECT_EQ(jpeg.width, 400);
     EXPECT_EQ(jpeg.height, 300);
     EXPECT_EQ(jpeg.components, 3);
     EXPECT_FALSE(jpeg.progressive);
     for (const TPointColour& p : kPiePoints)
-        EXPECT_LE(ChannelDistance(jpeg.Colour(p.x, p.y), p.colour), 6) << p.x << "," << p.y;
+        EXPECT_LE(test::ChannelDistance(jpeg.Colour(p.x, p.y), p.colour), 6) << p.x << "," << p.y;
 }
 
 // The byte array is the file: same bytes, bounds 1 to N; Base64Out is the same

@@ -4,8 +4,8 @@
 
 #include "codecs/mzPNGImage.h"
 #include "platform/text/utf.h"
-#include "png_reading.h"
 #include "tests/platform/encoders/test_bitmaps.h"
+#include "tests/support/png_reading.h"
 
 namespace pv {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "gif_reading.h"
 #include "platform/encoders/gif.h"
 #include "platform/errors.h"
 #include "test_bitmaps.h"
+#include "tests/support/gif_reading.h"
 
 namespace pv {
 namespace {

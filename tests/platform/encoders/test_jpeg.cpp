@@ -1,78 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-
-#include <csetjmp>
-
 #include "platform/encoders/jpeg.h"
 #include "platform/errors.h"
 #include "test_bitmaps.h"
+#include "tests/support/jpeg_reading.h"
 
 namespace pv {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct TJpegRead {
-    bool ok = false;
-    int width = 0, height = 0, components = 0;
-    bool progressive = false;
-    Bytes rgb;
-
-    TColor Colour(int x, int y) const {
-        const std::uint8_t* p = &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
-        return RGB(p[0], p[1], p[2]);
-    }
-};
-
-struct TReadErrors {
-    jpeg_error_mgr manager;
-    std::jmp_buf escape;
-};
-
-void Escape(j_common_ptr info) { std::longjmp(reinterpret_cast<TReadErrors*>(info->err)->escape, 1); }
-
-// libjpeg's own decompressor; the frame is kept outside the jump's reach.
-bool Decompress(const Bytes& jpeg, jpeg_decompress_struct& info, TReadErrors& errors, TJpegRead& out) {
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = Escape;
-    if (setjmp(errors.escape)) return false;
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), jpeg.size());
-    jpeg_read_header(&info, TRUE);
-    out.progressive = jpeg_has_multiple_scans(&info);
-    jpeg_start_decompress(&info);
-    out.width = int(info.output_width);
-    out.height = int(info.output_height);
-    out.components = info.output_components;
-    out.rgb.resize(std::size_t(out.width) * std::size_t(out.height) * std::size_t(out.components));
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &out.rgb[std::size_t(info.output_scanline) * std::size_t(out.width) * std::size_t(out.components)];
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    return true;
-}
-
-TJpegRead DecodeWithLibjpeg(const Bytes& jpeg) {
-    TJpegRead out;
-    jpeg_decompress_struct info{};
-    TReadErrors errors{};
-    out.ok = Decompress(jpeg, info, errors, out);
-    jpeg_destroy_decompress(&info);
-    return out;
-}
+using test::ChannelDistance;
+using test::DecodeWithLibjpeg;
+using test::TJpegRead;
 
 bool HasMarker(const Bytes& jpeg, std::uint8_t marker) {
     for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) return true;
     return false;
-}
-
-int ChannelDistance(TColor a, TColor b) {
-    int worst = 0;
-    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
-    return worst;
 }
 
 TEST(JpegEncoder, BaselineColourPictureReadsBack) {
@@ -84,7 +29,7 @@ TEST(JpegEncoder, BaselineColourPictureReadsBack) {
     EXPECT_TRUE(HasMarker(jpeg, 0xC0));   // baseline frame
     EXPECT_FALSE(HasMarker(jpeg, 0xC2));  // no progressive frame
     const TJpegRead read = DecodeWithLibjpeg(jpeg);
-    ASSERT_TRUE(read.ok);
+    ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.width, 160);
     EXPECT_EQ(read.height, 120);
     EXPECT_EQ(read.components, 3);
@@ -122,7 +67,7 @@ TEST(JpegEncoder, LibraryErrorsBecomeExceptions) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Maximum supported image dimension is 65500 pixels");
     }
-    EXPECT_TRUE(DecodeWithLibjpeg(EncodeJpeg(test::ChartBitmap4Bit(8, 8), 75)).ok);  // and the next call works
+    EXPECT_TRUE(DecodeWithLibjpeg(EncodeJpeg(test::ChartBitmap4Bit(8, 8), 75)).ok());  // and the next call works
 }
 
 TEST(JpegEncoder, EmptyPictureIsRefused) {
