@@ -5,13 +5,11 @@
 #include <memory>
 
 #include "engine/plotvane.h"
+#include "tests/support/regional.h"
 
 namespace {
 
-const pv::FormatSettings& Settings() {
-    static const pv::FormatSettings fs = pv::FormatSettings::EnglishUS();
-    return fs;
-}
+using pv::test::kUS;
 
 // The default picture (400 x 300, pie of diameter 200, legend, labels with numbers).
 void AddItems(pv::TPlotvane& pv, int count) {
@@ -19,7 +17,7 @@ void AddItems(pv::TPlotvane& pv, int count) {
 }
 
 void BM_RenderDefaultPie(benchmark::State& state) {
-    pv::TPlotvane pv(Settings());
+    pv::TPlotvane pv(kUS);
     AddItems(pv, int(state.range(0)));
     std::unique_ptr<pv::TBitmap> bitmap;
     for (auto _ : state) {
@@ -33,7 +31,7 @@ BENCHMARK(BM_RenderDefaultPie)->ArgName("items")->Arg(8)->Arg(200);
 
 // The same pie with every link kind on: wedges, labels and legend report areas.
 void BM_RenderPieWithImageMap(benchmark::State& state) {
-    pv::TPlotvane pv(Settings());
+    pv::TPlotvane pv(kUS);
     AddItems(pv, 8);
     for (int i = 0; i < 8; ++i) pv.AddMapArea(u"detail.asp?id=1&x=2", u"Region \"A\"", u"");
     std::unique_ptr<pv::TBitmap> bitmap;
@@ -47,7 +45,7 @@ BENCHMARK(BM_RenderPieWithImageMap);
 
 // A large wedge takes the seam pass over the radius between its halves.
 void BM_RenderLargeWedgePie(benchmark::State& state) {
-    pv::TPlotvane pv(Settings());
+    pv::TPlotvane pv(kUS);
     pv.AddData(u"Big", 9, u"FF0000");
     pv.AddData(u"Small", 1, u"0000FF");
     std::unique_ptr<pv::TBitmap> bitmap;

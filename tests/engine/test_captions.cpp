@@ -15,7 +15,7 @@ protected:
         pv.FShowNumbers = false;
         pv.AddData(u"A", 1, u"FF0000");
     }
-    TPlotvane pv{US()};
+    TPlotvane pv{kUS};
 };
 
 TEST_F(CaptionTest, TitleAlignmentNamesThePointAtTitleXY) {
@@ -105,7 +105,7 @@ TEST_F(CaptionTest, FreeTextTurnsAboutItsTopLeftCorner) {
         {180, {300 - s.cx, 200 - s.cy, 300, 200}},
     };
     for (const Case& c : cases) {
-        TPlotvane engine(US());
+        TPlotvane engine(kUS);
         engine.AddData(u"A", 1, u"FF0000");
         engine.FTextTransparent = false;
         engine.FTextFont = pv.FTextFont;

@@ -8,14 +8,12 @@
 #include "engine/datetime.h"
 #include "platform/errors.h"
 #include "platform/text/utf.h"
+#include "tests/support/regional.h"
 
 namespace pv {
 namespace {
 
-const FormatSettings& English() {
-    static const FormatSettings fs = FormatSettings::EnglishUS();
-    return fs;
-}
+using test::kUS;
 
 // Monday 6 July 2009, 15:04:05.007.
 constexpr double kAfternoon = 40000.62783572917;
@@ -28,7 +26,7 @@ struct PatternCase {
     const char* expected;
 };
 
-std::string Format(std::u16string_view pattern, double value, const FormatSettings& fs = English()) {
+std::string Format(std::u16string_view pattern, double value, const FormatSettings& fs = kUS) {
     return ToUtf8(FormatDateTime(pattern, value, fs));
 }
 
@@ -91,7 +89,7 @@ TEST(FormatDateTime, MonthLettersAfterAnHourAreMinutes) {
 }
 
 TEST(FormatDateTime, RegionalSeparatorsAndNames) {
-    FormatSettings fs = English();
+    FormatSettings fs = kUS;
     fs.DateSeparator = u'.';
     fs.TimeSeparator = u'h';
     fs.TimeAMString = u"vorm.";
@@ -117,13 +115,13 @@ TEST(FormatDateTime, CalendarEdges) {
 TEST(FormatDateTime, OutsideTheCalendarRaises) {
     for (double v : {std::nan(""), -std::numeric_limits<double>::infinity(), -693594.0, 2958466.0,
                      3e6, -1e300}) {
-        EXPECT_THROW(FormatDateTime(u"d", v, English()), EConvertError) << v;
+        EXPECT_THROW(FormatDateTime(u"d", v, kUS), EConvertError) << v;
         EXPECT_THROW(IsMidnight(v), EConvertError) << v;
     }
 }
 
 TEST(FormatDateTime, SelfReferenceAndSizeAreBounded) {
-    FormatSettings fs = English();
+    FormatSettings fs = kUS;
     fs.ShortDateFormat = u"c ddddd";
     EXPECT_EQ(Format(u"ddddd", 40000, fs), " ");
     std::u16string many;

@@ -40,7 +40,7 @@ TEST(ImageMapAreas, MarkupOfOneArea) {
         {"no link entry -1", u"u", u"t", u"", [](TPlotvane& p) { p.AddRectArea(1, 2, 3, 4, -1); }, ""},
     };
     for (const Case& c : cases) {
-        TPlotvane pv(US());
+        TPlotvane pv(kUS);
         pv.AddMapArea(c.url, c.title, c.extra);
         c.add(pv);
         EXPECT_EQ(Ascii(pv.FImageMapText), c.expected) << c.what;
@@ -49,7 +49,7 @@ TEST(ImageMapAreas, MarkupOfOneArea) {
 
 class ImageMapTest : public ::testing::Test {
 protected:
-    TPlotvane pv{US()};
+    TPlotvane pv{kUS};
 };
 
 TEST_F(ImageMapTest, TwoItemPieWithOneLinkEntry) {

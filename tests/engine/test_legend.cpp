@@ -24,7 +24,7 @@ protected:
     int Width(std::u16string_view text) const { return TextSize(pv.FLegendFont, text).cx; }
     int WidestOfThree() const { return std::max({Width(u"A"), Width(u"B"), Width(u"C")}); }
 
-    TPlotvane pv{US()};
+    TPlotvane pv{kUS};
 };
 
 TEST_F(LegendTest, DefaultsPlaceTheFirstSquareAndTextAsWorkedOut) {
@@ -234,7 +234,7 @@ TEST_F(LegendTest, EntryChoice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TPlotvane engine(US());
+        TPlotvane engine(kUS);
         engine.FBGColour = Grey;
         c.setup(engine);
         PrepareCanvas(engine, c.type);

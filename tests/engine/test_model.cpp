@@ -6,19 +6,13 @@
 
 #include "engine/plotvane.h"
 #include "platform/text/utf.h"
+#include "tests/support/regional.h"
 
 namespace pv {
 namespace {
 
-FormatSettings DecimalComma() {
-    FormatSettings fs = FormatSettings::EnglishUS();
-    fs.DecimalSeparator = u',';
-    fs.ThousandSeparator = u'.';
-    return fs;
-}
-
-const FormatSettings kUS = FormatSettings::EnglishUS();
-const FormatSettings kComma = DecimalComma();
+using test::kComma;
+using test::kUS;
 
 // Word fields hold 16 bits: a larger value keeps its low 16 bits.
 template <typename... T>

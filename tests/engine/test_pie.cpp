@@ -8,7 +8,7 @@ namespace {
 
 class PieTest : public ::testing::Test {
 protected:
-    TPlotvane pv{US()};
+    TPlotvane pv{kUS};
 };
 
 TEST_F(PieTest, OneItemIsAFullDiscWithOutlineAndItsLabelEndsAtTheCentre) {
@@ -37,7 +37,7 @@ TEST_F(PieTest, StartAngleTurnsTheFirstWedgeCounterClockwise) {
         {90, {"top half is the first item", 175, 100, Red}, {"bottom half is the second", 175, 200, Blue}},
     };
     for (const Case& c : cases) {
-        TPlotvane engine(US());
+        TPlotvane engine(kUS);
         engine.FStartAngle = c.startAngle;
         engine.AddData(u"A", 1, u"FF0000");
         engine.AddData(u"B", 1, u"0000FF");
@@ -94,7 +94,7 @@ TEST_F(PieTest, WedgeOverFiveAndAHalfRadiansHasNoSeam) {
 TEST_F(PieTest, DiameterIsMadeOddAndReadsBackSo) {
     const std::pair<Word, Word> cases[] = {{200, 201}, {201, 201}, {0, 1}, {65534, 65535}};
     for (const auto& [set, drawn] : cases) {
-        TPlotvane engine(US());
+        TPlotvane engine(kUS);
         engine.FPieDia = set;
         engine.AddData(u"A", 1, u"FF0000");
         Render(engine);
@@ -121,7 +121,7 @@ TEST_F(PieTest, NegativeValueKeepsItsSignInTheTextButNotInTheWedge) {
     pv.FShowLabel = false;
     pv.FShowNumbers = false;
     const TBitmap negative = Render(pv);
-    TPlotvane positive(US());
+    TPlotvane positive(kUS);
     positive.FShowLabel = false;
     positive.FShowNumbers = false;
     positive.AddData(u"A", 1, u"FF0000");

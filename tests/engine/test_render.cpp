@@ -28,7 +28,7 @@ TEST(Census, PixelFormatFollowsTheNumberOfDistinctColours) {
         {14, TPixelFormat::pf4bit}, {15, TPixelFormat::pf8bit}, {254, TPixelFormat::pf8bit},
         {255, TPixelFormat::pf24bit}};
     for (const auto& [dataColours, format] : cases) {
-        TPlotvane pv(US());
+        TPlotvane pv(kUS);
         for (int i = 0; i < dataColours; ++i) pv.AddData(u"", 1, DataColour(i));
         pv.AddData(u"", 1, DataColour(0));  // a repeat adds nothing
         const TBitmap picture = Render(pv);
@@ -38,7 +38,7 @@ TEST(Census, PixelFormatFollowsTheNumberOfDistinctColours) {
 }
 
 TEST(Census, PaletteHoldsTheColoursInSortedOrder) {
-    TPlotvane pv(US());
+    TPlotvane pv(kUS);
     pv.AddData(u"A", 1, u"ff0000");
     pv.AddData(u"B", 1, u"00FF00");
     pv.AddExtraLine(0, 0, 1, 1, 1, TPenStyle::psSolid, Blue);  // "0000FF"
@@ -62,7 +62,7 @@ TEST(RenderDriver, EachGraphTypeNeedsItsOwnData) {
         {"horizontal stacked bars", dgtHStackedBar, [](TPlotvane&) {}},
     };
     for (const Case& c : cases) {
-        TPlotvane pv(US());
+        TPlotvane pv(kUS);
         c.setup(pv);
         auto bitmap = std::make_unique<TBitmap>();
         bitmap->SetSize(7, 7);
@@ -79,7 +79,7 @@ TEST(RenderDriver, EachGraphTypeNeedsItsOwnData) {
 }
 
 TEST(RenderDriver, GraphTypeOutOfRangeIsRefused) {
-    TPlotvane pv(US());
+    TPlotvane pv(kUS);
     pv.AddData(u"A", 1, u"FF0000");
     std::unique_ptr<TBitmap> bitmap;
     try {
@@ -92,7 +92,7 @@ TEST(RenderDriver, GraphTypeOutOfRangeIsRefused) {
 }
 
 TEST(RenderDriver, StepsOfLaterGraphTypesAreNotImplementedYet) {
-    TPlotvane pv(US());
+    TPlotvane pv(kUS);
     pv.AddData(u"A", 1, u"FF0000");
     pv.AddPoint(1, 1, u"FF0000", u"L");
     pv.AddStackedData(u"g", u"x", 1, u"FF0000");
@@ -109,7 +109,7 @@ TEST(RenderDriver, StepsOfLaterGraphTypesAreNotImplementedYet) {
 
 TEST(RenderDriver, PieWithoutATotalHasNoPixels) {
     for (bool withItems : {false, true}) {
-        TPlotvane pv(US());
+        TPlotvane pv(kUS);
         if (withItems) {
             pv.AddData(u"A", 0, u"FF0000");
             pv.AddData(u"B", 0, u"00FF00");
@@ -123,7 +123,7 @@ TEST(RenderDriver, PieWithoutATotalHasNoPixels) {
 }
 
 TEST(RenderDriver, CallerGetsACopyAndTheEngineKeepsThePicture) {
-    TPlotvane pv(US());
+    TPlotvane pv(kUS);
     pv.FWidth = 320;
     pv.FHeight = 240;
     pv.AddData(u"A", 1, u"FF0000");
@@ -140,7 +140,7 @@ TEST(RenderDriver, CallerGetsACopyAndTheEngineKeepsThePicture) {
 }
 
 TEST(RenderDriver, TextMeasuresUseTheSelectedFont) {
-    TPlotvane pv(US());
+    TPlotvane pv(kUS);
     PrepareCanvas(pv);
     pv.FBitmap->Canvas().Font = pv.FLabelFont;
     EXPECT_EQ(pv.MeasureTextWidth(u""), 0);
@@ -152,7 +152,7 @@ TEST(RenderDriver, TextMeasuresUseTheSelectedFont) {
 }
 
 TEST(ExtraLines, DrawnOverEverythingWithTheirOwnPen) {
-    TPlotvane pv(US());
+    TPlotvane pv(kUS);
     pv.AddData(u"A", 1, u"0000FF");
     pv.AddText(u"XXXXXXXX", 320, 15, 0);
     pv.FTextTransparent = false;
@@ -178,7 +178,7 @@ TEST(ExtraLines, GapsFollowTheFreeTextBackgroundRule) {
         TColor gaps;
     } cases[] = {{"transparent free texts", true, White}, {"opaque free texts", false, Blue}};
     for (const auto& c : cases) {
-        TPlotvane pv(US());
+        TPlotvane pv(kUS);
         pv.AddData(u"A", 1, u"00FF00");
         pv.FTitleBGColour = Yellow;  // the brush the title step leaves
         pv.FTextTransparent = c.transparent;
@@ -191,7 +191,7 @@ TEST(ExtraLines, GapsFollowTheFreeTextBackgroundRule) {
 }
 
 TEST(ExtraLines, MalformedEntryFailsTheRendering) {
-    TPlotvane pv(US());
+    TPlotvane pv(kUS);
     pv.AddData(u"A", 1, u"FF0000");
     pv.ExtraLines.push_back(u"1,2,3,x,1,0,255");
     auto bitmap = std::make_unique<TBitmap>();
@@ -272,7 +272,7 @@ TEST(RenderDriver, HostileSettingsNeverBreakARendering) {
          }},
     };
     for (const Case& c : cases) {
-        TPlotvane pv(US());
+        TPlotvane pv(kUS);
         pv.AddData(u"A", 1, u"FF0000");
         pv.AddData(u"B", -2, u"0000FF");
         pv.AddMapArea(u"u", u"t", u"");

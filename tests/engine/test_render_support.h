@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/plotvane.h"
+#include "tests/support/regional.h"
 
 namespace pv::test {
 
@@ -22,11 +23,6 @@ constexpr TColor Blue = RGB(0, 0, 255);
 constexpr TColor Yellow = RGB(255, 255, 0);
 constexpr TColor Grey = RGB(0xCC, 0xCC, 0xCC);
 constexpr TColor Magenta = RGB(255, 0, 255);
-
-inline const FormatSettings& US() {
-    static const FormatSettings settings = FormatSettings::EnglishUS();
-    return settings;
-}
 
 inline TBitmap Render(TPlotvane& pv, TGraphType type = dgtPie) {
     std::unique_ptr<TBitmap> bitmap;

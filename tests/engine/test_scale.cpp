@@ -9,18 +9,17 @@
 
 #include "engine/plotvane.h"
 #include "platform/errors.h"
+#include "tests/support/regional.h"
 
 namespace pv {
 namespace {
 
-const FormatSettings& English() {
-    static const FormatSettings fs = FormatSettings::EnglishUS();
-    return fs;
-}
+using test::kComma;
+using test::kUS;
 
 class Scale : public ::testing::Test {
 protected:
-    TPlotvane pv{English()};
+    TPlotvane pv{kUS};
 };
 
 struct AutoScaleCase {
@@ -92,7 +91,7 @@ TEST_F(Scale, LargestBarValue) {
     for (double v : {12.0, 346.2, 120.0}) pv.AddData(u"", v, u"R");
     EXPECT_EQ(pv.MaxBarValue(), 347);
 
-    TPlotvane negative(English());
+    TPlotvane negative(kUS);
     negative.AddData(u"a", -5, u"R");
     negative.AddData(u"b", -37, u"R");
     EXPECT_EQ(negative.MaxBarValue(), -37);
@@ -249,10 +248,7 @@ TEST_F(Scale, LabelLookup) {
 }
 
 TEST_F(Scale, LabelLookupWithRegionalSeparators) {
-    FormatSettings german = English();
-    german.DecimalSeparator = u',';
-    german.ThousandSeparator = u'.';
-    TPlotvane de(german);
+    TPlotvane de(kComma);
     de.AddXValue(1234.5, u"mark");
     EXPECT_EQ(de.GetXAxisLabel(u"1.234,5"), u"mark");
     EXPECT_EQ(de.GetXAxisLabel(u"1.234,50"), u"mark");

@@ -11,24 +11,13 @@
 #include "engine/plotvane.h"
 #include "platform/errors.h"
 #include "platform/text/utf.h"
+#include "tests/support/regional.h"
 
 namespace pv {
 namespace {
 
-const FormatSettings& English() {
-    static const FormatSettings fs = FormatSettings::EnglishUS();
-    return fs;
-}
-
-const FormatSettings& German() {
-    static const FormatSettings fs = [] {
-        FormatSettings s = FormatSettings::EnglishUS();
-        s.DecimalSeparator = u',';
-        s.ThousandSeparator = u'.';
-        return s;
-    }();
-    return fs;
-}
+using test::kComma;
+using test::kUS;
 
 std::string U8(const std::u16string& s) { return ToUtf8(s); }
 
@@ -51,7 +40,7 @@ TEST(ValueFormat, BuildsPatternsFromDecimalsAndGrouping) {
         {1, false, false, true, u"0.#", u"0.#", u"#,##0.#"},
     };
     for (const auto& c : cases) {
-        TPlotvane pv(English());
+        TPlotvane pv(kUS);
         pv.FDecimals = c.decimals;
         pv.FShowSeparator = c.all;
         pv.FShowSeparatorX = c.x;
@@ -64,7 +53,7 @@ TEST(ValueFormat, BuildsPatternsFromDecimalsAndGrouping) {
 }
 
 TEST(ValueFormat, ExtremeDecimalsGiveBoundedPatterns) {
-    TPlotvane pv(English());
+    TPlotvane pv(kUS);
     for (Integer decimals : {INT_MAX, INT_MIN, INT_MIN + 1, 100000}) {
         pv.FDecimals = decimals;
         const std::u16string pattern = pv.ValueFormat();
@@ -130,7 +119,7 @@ TEST(FormatFloat, RoundsAndLaysOutDigits) {
         {u"0.", -inf, "-INF"},
     };
     for (const auto& c : cases) {
-        const std::string text = U8(FormatFloat(c.pattern, c.value, English()));
+        const std::string text = U8(FormatFloat(c.pattern, c.value, kUS));
         if (c.expected == nullptr) {  // DBL_MAX: 309 digits, 18 significant
             EXPECT_EQ(text.size(), 309u);
             EXPECT_EQ(text.substr(0, 19), "1797693134862315710");
@@ -143,22 +132,22 @@ TEST(FormatFloat, RoundsAndLaysOutDigits) {
 
 TEST(FormatFloat, SmallestDenormalWithEveryPlace) {
     const std::u16string pattern = u"0." + std::u16string(MaxPatternPlaces, u'#');
-    const std::string text = U8(FormatFloat(pattern, 5e-324, English()));
+    const std::string text = U8(FormatFloat(pattern, 5e-324, kUS));
     EXPECT_EQ(text, "0." + std::string(323, '0') + "494065645841246544");
-    EXPECT_EQ(U8(FormatFloat(pattern, -5e-324, English())).substr(0, 3), "-0.");
+    EXPECT_EQ(U8(FormatFloat(pattern, -5e-324, kUS)).substr(0, 3), "-0.");
 }
 
 TEST(FormatFloat, UsesTheRegionalSeparators) {
-    EXPECT_EQ(U8(FormatFloat(u"#,##0.#", 1234567.89, German())), "1.234.567,9");
-    EXPECT_EQ(U8(FormatFloat(u"0.00", -0.5, German())), "-0,50");
-    FormatSettings none = English();
+    EXPECT_EQ(U8(FormatFloat(u"#,##0.#", 1234567.89, kComma)), "1.234.567,9");
+    EXPECT_EQ(U8(FormatFloat(u"0.00", -0.5, kComma)), "-0,50");
+    FormatSettings none = kUS;
     none.ThousandSeparator = 0;  // a locale without grouping
     EXPECT_EQ(U8(FormatFloat(u"#,##0.", 1234567, none)), "1234567");
 }
 
 class Decorations : public ::testing::Test {
 protected:
-    TPlotvane pv{English()};
+    TPlotvane pv{kUS};
 };
 
 TEST_F(Decorations, PrefixAndSuffixKeepTheMinusInFront) {
@@ -193,7 +182,7 @@ TEST_F(Decorations, PercentTextsTakeNoPrefix) {
 
 class DateTexts : public ::testing::Test {
 protected:
-    TPlotvane pv{English()};
+    TPlotvane pv{kUS};
 };
 
 TEST_F(DateTexts, DateAloneAtMidnightAndTimeAfterIt) {
@@ -242,7 +231,7 @@ TEST_F(DateTexts, ValuesOutsideTheCalendarRaise) {
 // Two objects with different patterns, each formatting on its own thread: every text
 // must come from the object's own pattern.
 TEST(DateTextThreads, EachObjectKeepsItsOwnPatterns) {
-    TPlotvane iso(English()), named(English());
+    TPlotvane iso(kUS), named(kUS);
     iso.FDateFormat = u"yyyy-mm-dd";
     named.FDateFormat = u"d mmmm yyyy";
     iso.FDateTimeFormat = named.FDateTimeFormat = dtDate;

@@ -8,19 +8,13 @@
 
 #include "platform/regional/regional.h"
 #include "platform/text/utf.h"
+#include "tests/support/regional.h"
 
 namespace pv {
 namespace {
 
-FormatSettings DecimalComma() {
-    FormatSettings fs = FormatSettings::EnglishUS();
-    fs.DecimalSeparator = u',';
-    fs.ThousandSeparator = u'.';
-    return fs;
-}
-
-const FormatSettings kUS = FormatSettings::EnglishUS();
-const FormatSettings kComma = DecimalComma();
+using test::kComma;
+using test::kUS;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(FloatToStrG, GeneralFormat) {
