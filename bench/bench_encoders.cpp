@@ -2,12 +2,11 @@
 // BM_ZlibFloor compresses exactly the filtered rows the PNG writer builds, so
 // PNG time over floor time is what everything but deflate costs.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "codecs/mzPNGImage.h"
+#include "bench_support.h"
 #include "platform/encoders/base64.h"
 #include "platform/encoders/gif.h"
 #include "platform/encoders/jpeg.h"
@@ -25,30 +24,7 @@ const pv::TBitmap& Chart(const benchmark::State& state) {
     return state.range(0) == 4 ? fourBit : twentyFourBit;
 }
 
-std::vector<std::uint8_t> EncodePng(const pv::TBitmap& bitmap) {
-    pv::TmzPNGImage image;
-    image.Assign(bitmap);
-    std::vector<std::uint8_t> bytes;
-    image.SaveToStream(bytes);
-    return bytes;
-}
-
-// The filtered rows of the PNG, recovered by inflating its IDAT chunks.
-std::vector<std::uint8_t> FilteredRows(const pv::TBitmap& bitmap) {
-    const std::vector<std::uint8_t> png = EncodePng(bitmap);
-    std::vector<std::uint8_t> stream;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::uint32_t length = std::uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-        if (std::equal(png.begin() + std::ptrdiff_t(at) + 4, png.begin() + std::ptrdiff_t(at) + 8, "IDAT"))
-            stream.insert(stream.end(), png.begin() + std::ptrdiff_t(at) + 8, png.begin() + std::ptrdiff_t(at + 8 + length));
-        at += 12 + length;
-    }
-    std::vector<std::uint8_t> rows(std::size_t(kHeight) * (std::size_t(kWidth) * 3 + 1));
-    uLongf size = rows.size();
-    uncompress(rows.data(), &size, stream.data(), stream.size());
-    rows.resize(size);
-    return rows;
-}
+using pv::bench::EncodePng;
 
 void Report(benchmark::State& state, std::size_t outputBytes) {
     state.SetItemsProcessed(state.iterations());
@@ -65,15 +41,7 @@ void BM_PngEncode(benchmark::State& state) {
 BENCHMARK(BM_PngEncode)->Arg(4)->Arg(24)->Unit(benchmark::kMillisecond);
 
 void BM_ZlibFloor(benchmark::State& state) {
-    const std::vector<std::uint8_t> rows = FilteredRows(Chart(state));
-    std::vector<std::uint8_t> out(compressBound(uLong(rows.size())));
-    uLongf size = 0;
-    for (auto _ : state) {
-        size = out.size();
-        compress2(out.data(), &size, rows.data(), uLong(rows.size()), Z_DEFAULT_COMPRESSION);
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state, size);
+    Report(state, pv::bench::TimeDeflate(state, pv::bench::FilteredRows(Chart(state))));
 }
 BENCHMARK(BM_ZlibFloor)->Arg(4)->Arg(24)->Unit(benchmark::kMillisecond);
 

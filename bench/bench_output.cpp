@@ -1,17 +1,15 @@
 // What a script pays for one picture: the default pie of 8 items rendered and
 // encoded through the automation object's byte-array members, by name as a
 // script host calls them. BM_OutputRenderOnly is the rendering alone
-// (DummyGraph); BM_OutputZlibFloor is deflate alone on the rows the PNG holds
-// (a palette picture: each row with filter byte None), so PNG time over floor
-// time is what everything but deflate costs.
+// (DummyGraph); BM_OutputZlibFloor is deflate alone on the filtered rows the
+// PNG holds, so PNG time over floor time is what everything but deflate costs.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "automation/draw.h"
+#include "bench_support.h"
 #include "platform/com/client.h"
 
 namespace {
@@ -51,23 +49,7 @@ BENCHMARK(BM_OutputRenderOnly)->Unit(benchmark::kMicrosecond);
 void BM_OutputZlibFloor(benchmark::State& state) {
     auto draw = DefaultPie();
     draw->DummyGraph(pv::gtPie);
-    const pv::TBitmap& picture = *draw->Graph->FBitmap;
-    if (picture.PixelFormat() == pv::TPixelFormat::pf24bit) {
-        state.SkipWithError("the default pie is expected to be a palette picture");
-        return;
-    }
-    std::vector<std::uint8_t> rows;
-    for (int y = 0; y < picture.Height(); ++y) {
-        rows.push_back(0);
-        rows.insert(rows.end(), picture.ScanLine(y), picture.ScanLine(y) + picture.RowBytes());
-    }
-    std::vector<std::uint8_t> out(compressBound(uLong(rows.size())));
-    uLongf size = 0;
-    for (auto _ : state) {
-        size = out.size();
-        compress2(out.data(), &size, rows.data(), uLong(rows.size()), Z_DEFAULT_COMPRESSION);
-        benchmark::DoNotOptimize(out.data());
-    }
+    const std::size_t size = pv::bench::TimeDeflate(state, pv::bench::FilteredRows(*draw->Graph->FBitmap));
     state.counters["out_bytes"] = double(size);
 }
 BENCHMARK(BM_OutputZlibFloor)->Unit(benchmark::kMicrosecond);
