@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the gallery and the tests need; does nothing when all are present.
+# Installs the Debian packages the build, the gallery and the tests need, and any
+# further packages named as arguments (tools/windows.sh names its own); does
+# nothing when all are present. A package for i386 (wine32:i386) adds that
+# architecture first.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
@@ -7,6 +10,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libgtest-dev libbenchmark-dev pybind11-dev python3-dev python3-pytest python3-pil
   libpng-dev pngcheck
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -15,6 +19,9 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace pv {
@@ -14,5 +15,9 @@ namespace pv {
 // existing file keeps its permissions; one that may not be written is not
 // replaced. A relative name is taken from the current folder; no folder is made.
 void WriteFileAtomically(std::u16string_view fileName, std::span<const std::uint8_t> bytes);
+
+// Raises that error for a name (UTF-8) and the system's reason; for the
+// system's own side of WriteFileAtomically.
+[[noreturn]] void RaiseCannotCreate(std::string_view name, std::string_view reason);
 
 }  // namespace pv

@@ -32,6 +32,7 @@ constexpr size_t kMaxGlyphBytes = size_t{32} << 20;
 // One opened font file with the design-unit figures the metrics come from.
 struct FontFile {
     FT_Face face = nullptr;
+    std::shared_ptr<const std::vector<unsigned char>> data;  // the bytes of a face opened from memory
     int unitsPerEm = 2048;
     int winAscent = 0;
     int winDescent = 0;
@@ -280,7 +281,7 @@ private:
 
     Face* Open(const FaceMatch& match, const FontSpec& font) {
         if (match.file.empty()) return nullptr;
-        FontFile* file = OpenFile(match.file, match.index);
+        FontFile* file = OpenFile(match);
         if (!file) return nullptr;
         // The file's own style flags tell whether it is the style asked for: the
         // weight and slant fontconfig reports echo the request for some files.
@@ -291,16 +292,22 @@ private:
                     .first->second;
     }
 
-    FontFile* OpenFile(const std::string& path, int index) {
+    FontFile* OpenFile(const FaceMatch& match) {
+        const std::string& path = match.file;
+        const int index = match.index;
         if (auto it = files_.find({path, index}); it != files_.end()) return &it->second;
         FT_Face face = nullptr;
-        if (FT_New_Face(library_, path.c_str(), index, &face)) return nullptr;
+        const FT_Error error =
+            match.data ? FT_New_Memory_Face(library_, match.data->data(), FT_Long(match.data->size()), index, &face)
+                       : FT_New_Face(library_, path.c_str(), index, &face);
+        if (error) return nullptr;
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
             return nullptr;
         }
         FontFile& file = files_[{path, index}];
         file.face = face;
+        file.data = match.data;
         ReadFigures(file);
         return &file;
     }

@@ -1,9 +1,11 @@
-// Inside the text layer: fonts found through fontconfig, opened with FreeType,
+// Inside the text layer: fonts found through the system's font lookup (fontconfig,
+// or GDI on Windows), opened with FreeType,
 // sized, and their glyphs rasterised once and kept. Not for use outside
 // platform/text.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +14,13 @@
 
 namespace pv::text::detail {
 
-// What fontconfig chose for a name and style.
+// What the system chose for a name and style: a font file, or the file's bytes
+// where the system hands out bytes rather than paths (GDI's GetFontData).
 struct FaceMatch {
-    std::string file;  // empty when nothing matched
+    std::string file;  // empty when nothing matched; with `data`, a name for the bytes
     int index = 0;
     std::string family;
+    std::shared_ptr<const std::vector<unsigned char>> data;
 };
 
 // Best installed face for a family name ("" for the default sans face).

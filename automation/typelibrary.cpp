@@ -1,0 +1,74 @@
+#include "automation/typelibrary.h"
+
+#include <string_view>
+
+#include "automation/draw.h"
+#include "platform/text/utf.h"
+
+namespace pv {
+namespace {
+
+std::string Guid(const GUID& g) { return ToUtf8(GuidToString(g)); }
+
+// The IDL type of an interface type name (enumerations are named as themselves).
+std::string_view IdlType(std::string_view name) {
+    struct Entry {
+        std::string_view Name, Idl;
+    };
+    static constexpr Entry kTypes[] = {
+        {"BSTR", "BSTR"},  {"BOOL", "VARIANT_BOOL"},     {"VARIANT", "VARIANT"}, {"I4", "long"},
+        {"I8", "hyper"},   {"UI2", "unsigned short"},    {"R4", "float"},        {"R8", "double"},
+        {"OLE_COLOR", "OLE_COLOR"},
+    };
+    for (const Entry& e : kTypes)
+        if (e.Name == name) return e.Idl;
+    return name;
+}
+
+std::string Accessor(const FuncDesc& f) {
+    std::string line = "    [id(" + std::to_string(f.MemberId) + ")";
+    if (f.Kind == InvokeKind::PropertyGet) line += ", propget";
+    if (f.Kind == InvokeKind::PropertyPut) line += ", propput";
+    line += "] HRESULT " + std::string(f.Name) + "(";
+    std::string_view names = f.ParamNames;
+    std::string separator;
+    for (const TypeDesc& param : f.Params) {
+        const std::size_t end = std::min(names.find(' '), names.size());
+        line += separator + "[in] " + std::string(IdlType(param.Name)) + " " + std::string(names.substr(0, end));
+        names.remove_prefix(std::min(end + 1, names.size()));
+        separator = ", ";
+    }
+    if (f.Result.vt != VT_VOID)
+        line += separator + "[out, retval] " + std::string(IdlType(f.Result.Name)) + "* Value";
+    return line + ");\n";
+}
+
+std::string EnumerationIdl(const Enumeration& e) {
+    std::string text = "  [uuid(" + Guid(e.Id) + "), version(3.1)]\n  typedef enum " + std::string(e.Name) + " {\n";
+    std::string separator;
+    for (const EnumValue& v : e.Values) {
+        text += separator + "    " + std::string(v.Name) + " = " + std::to_string(v.Value);
+        separator = ",\n";
+    }
+    return text + "\n  } " + std::string(e.Name) + ";\n\n";
+}
+
+}  // namespace
+
+std::string DrawTypeLibraryIdl() {
+    const std::string library = ToUtf8(kProgID.substr(0, kProgID.find(u'.')));
+    std::string idl = "// Written by the build from automation/members.def.\n"
+                      "import \"oaidl.idl\";\nimport \"ocidl.idl\";\n\n"
+                      "[uuid(" + Guid(LIBID_Plotvane) + "), version(3.1), lcid(0x0409)]\n"
+                      "library " + library + "\n{\n  importlib(\"stdole2.tlb\");\n\n";
+    for (const Enumeration& e : kEnumerations) idl += EnumerationIdl(e);
+    idl += "  [uuid(" + Guid(IID_IDraw) + "), version(3.1),\n"
+           "   helpstring(\"Dispatch interface for draw Object\"), dual, oleautomation]\n"
+           "  interface IDraw : IDispatch\n  {\n";
+    for (const FuncDesc& f : DrawFunctionTable()) idl += Accessor(f);
+    idl += "  };\n\n  [uuid(" + Guid(CLSID_Draw) + "), version(3.1), helpstring(\"" + ToUtf8(kDrawHelpString) +
+           "\")]\n  coclass Draw\n  {\n    [default] interface IDraw;\n  };\n};\n";
+    return idl;
+}
+
+}  // namespace pv

@@ -1,0 +1,455 @@
+#include "platform/com/server_win.h"
+
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/com/errorinfo.h"
+
+// System headers last: their macros (RGB, S_OK, ...) would clash with our own names.
+#include <windows.h>
+#include <ole2.h>
+#include <oleauto.h>
+
+// The system's side lives outside namespace pv, where HRESULT, IID_IUnknown and
+// the like are the system's own.
+namespace {
+
+using pv::ComPtr;
+using pv::DispParams;
+using pv::ExcepInfo;
+using pv::SafeArray;
+using pv::Variant;
+using pv::server::TServerClass;
+
+std::atomic<long> liveObjects{0};
+std::atomic<long> factoryLocks{0};
+
+::GUID System(const pv::GUID& g) { return std::bit_cast<::GUID>(g); }
+pv::GUID Ours(const ::GUID& g) { return std::bit_cast<pv::GUID>(g); }
+
+const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+std::u16string Text(const wchar_t* s, std::size_t length) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s), length);
+}
+
+::BSTR SystemText(const pv::BSTR& s) {
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.data()), UINT(s.size()));
+}
+
+// ---- VARIANT to Variant and back
+
+// An argument as our dispatch takes it. References are followed; types we do not
+// model (currency, dates, decimals, objects with a default value) arrive as reals.
+HRESULT FromSystem(const VARIANT& given, Variant& out) {
+    VARIANT direct;
+    VariantInit(&direct);
+    if (FAILED(VariantCopyInd(&direct, const_cast<VARIANT*>(&given)))) return DISP_E_TYPEMISMATCH;
+    HRESULT hr = S_OK;
+    switch (V_VT(&direct)) {
+    case VT_EMPTY: out = Variant(); break;
+    case VT_I1: out = Variant(std::int16_t(V_I1(&direct))); break;
+    case VT_I2: out = Variant(std::int16_t(V_I2(&direct))); break;
+    case VT_I4: out = Variant(std::int32_t(V_I4(&direct))); break;
+    case VT_INT: out = Variant(std::int32_t(V_INT(&direct))); break;
+    case VT_I8: out = Variant(std::int64_t(V_I8(&direct))); break;
+    case VT_UI1: out = Variant(std::uint8_t(V_UI1(&direct))); break;
+    case VT_UI2: out = Variant(std::uint16_t(V_UI2(&direct))); break;
+    case VT_UI4: out = Variant(std::uint32_t(V_UI4(&direct))); break;
+    case VT_UINT: out = Variant(std::uint32_t(V_UINT(&direct))); break;
+    case VT_R4: out = Variant(float(V_R4(&direct))); break;
+    case VT_R8: out = Variant(double(V_R8(&direct))); break;
+    case VT_BOOL: out = Variant(V_BOOL(&direct) != 0); break;
+    case VT_BSTR: out = Variant(Text(V_BSTR(&direct), SysStringLen(V_BSTR(&direct)))); break;
+    default: {
+        VARIANT real;
+        VariantInit(&real);
+        hr = V_VT(&direct) & VT_ARRAY ? DISP_E_TYPEMISMATCH : VariantChangeType(&real, &direct, 0, VT_R8);
+        if (SUCCEEDED(hr)) out = Variant(double(V_R8(&real)));
+        else hr = DISP_E_TYPEMISMATCH;
+        VariantClear(&real);
+    }
+    }
+    VariantClear(&direct);
+    return hr;
+}
+
+HRESULT ByteArray(const SafeArray& bytes, VARIANT& out) {
+    SAFEARRAYBOUND bound{ULONG(bytes.Bytes.size()), LONG(bytes.LowerBound)};
+    SAFEARRAY* array = SafeArrayCreate(VT_UI1, 1, &bound);
+    if (!array) return E_OUTOFMEMORY;
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+        SafeArrayDestroy(array);
+        return E_OUTOFMEMORY;
+    }
+    if (!bytes.Bytes.empty()) std::memcpy(data, bytes.Bytes.data(), bytes.Bytes.size());
+    SafeArrayUnaccessData(array);
+    V_VT(&out) = VT_ARRAY | VT_UI1;
+    V_ARRAY(&out) = array;
+    return S_OK;
+}
+
+// A result as the system's VARIANT; the caller owns what it holds.
+HRESULT ToSystem(const Variant& value, VARIANT& out) {
+    VariantInit(&out);
+    switch (value.vt()) {
+    case VT_EMPTY: return S_OK;
+    case VT_I2: V_I2(&out) = SHORT(value.Integer()); break;
+    case VT_I4: V_I4(&out) = LONG(value.Integer()); break;
+    case VT_I8: V_I8(&out) = LONGLONG(value.Integer()); break;
+    case VT_UI1: V_UI1(&out) = BYTE(value.Integer()); break;
+    case VT_UI2: V_UI2(&out) = USHORT(value.Integer()); break;
+    case VT_UI4: V_UI4(&out) = ULONG(value.Integer()); break;
+    case VT_R4: V_R4(&out) = FLOAT(value.Real()); break;
+    case VT_R8: V_R8(&out) = value.Real(); break;
+    case VT_BOOL: V_BOOL(&out) = value.Integer() ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case VT_BSTR:
+        V_BSTR(&out) = SystemText(value.Text());
+        if (!V_BSTR(&out)) return E_OUTOFMEMORY;
+        break;
+    case VT_ARRAY | VT_UI1: return ByteArray(value.Array(), out);
+    default: return DISP_E_TYPEMISMATCH;
+    }
+    V_VT(&out) = value.vt();
+    return S_OK;
+}
+
+// Runs a body that may throw (allocations); nothing may escape into the host.
+template <class Body>
+HRESULT Shielded(Body&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+// The path of this library, found from an address inside it.
+std::u16string ModulePath() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&liveObjects), &module);
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, path.data(), DWORD(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) return Text(path.data(), length);
+        path.resize(path.size() * 2);
+    }
+}
+
+HRESULT LoadOwnTypeLibrary(ITypeLib** library) {
+    return LoadTypeLibEx(Wide(ModulePath()), REGKIND_NONE, library);
+}
+
+// ---- The object as the system sees it
+
+class TDispatchBridge final : public ::IDispatch, public ISupportErrorInfo {
+public:
+    TDispatchBridge(const TServerClass& cls, ComPtr<pv::IDispatch> inner) : cls_(cls), inner_(std::move(inner)) {
+        ++liveObjects;
+    }
+    ~TDispatchBridge() { --liveObjects; }
+    TDispatchBridge(const TDispatchBridge&) = delete;
+    TDispatchBridge& operator=(const TDispatchBridge&) = delete;
+
+    // Late binding only: a vtable call through IDraw is not served, so asking for
+    // IDraw itself gives E_NOINTERFACE rather than a table a caller would crash on.
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *object = static_cast<::IDispatch*>(this);
+        } else if (iid == IID_ISupportErrorInfo) {
+            *object = static_cast<ISupportErrorInfo*>(this);
+        } else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++references_; }
+    STDMETHODIMP_(ULONG) Release() override {
+        const ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override {
+        return iid == System(cls_.Interface) || iid == IID_IDispatch ? S_OK : S_FALSE;
+    }
+
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (!count) return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+        if (!info) return E_POINTER;
+        *info = nullptr;
+        if (index != 0) return DISP_E_BADINDEX;
+        ITypeLib* library = nullptr;
+        HRESULT hr = LoadOwnTypeLibrary(&library);
+        if (FAILED(hr)) return hr;
+        hr = library->GetTypeInfoOfGuid(System(cls_.Interface), info);
+        library->Release();
+        return hr;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid, ::DISPID* ids) override {
+        if (!names || !ids) return E_POINTER;
+        return Shielded([&] {
+            std::vector<std::u16string_view> ourNames;
+            for (UINT i = 0; i < count; ++i)
+                ourNames.emplace_back(reinterpret_cast<const char16_t*>(names[i]));
+            std::vector<pv::DISPID> ourIds(count);
+            const HRESULT hr = inner_->GetIDsOfNames(Ours(iid), ourNames, lcid, ourIds);
+            for (UINT i = 0; i < count; ++i) ids[i] = ourIds[i];
+            return hr;
+        });
+    }
+    STDMETHODIMP Invoke(::DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* excep, UINT* argErr) override {
+        if (result) VariantInit(result);
+        return Shielded([&] {
+            const UINT count = params ? params->cArgs : 0;
+            const UINT namedCount = params ? params->cNamedArgs : 0;
+            if (count && !params->rgvarg) return E_INVALIDARG;
+            if (namedCount && !params->rgdispidNamedArgs) return E_INVALIDARG;
+            std::vector<Variant> args(count);
+            for (UINT i = 0; i < count; ++i) {
+                if (const HRESULT hr = FromSystem(params->rgvarg[i], args[i]); FAILED(hr)) {
+                    if (argErr) *argErr = i;
+                    return hr;
+                }
+            }
+            const std::vector<pv::DISPID> named(params ? params->rgdispidNamedArgs : nullptr,
+                                                params ? params->rgdispidNamedArgs + namedCount : nullptr);
+            Variant value;
+            ExcepInfo failure;
+            unsigned bad = 0;
+            HRESULT hr = inner_->Invoke(id, Ours(iid), lcid, flags, DispParams{args, named},
+                                        result ? &value : nullptr, &failure, &bad);
+            if (hr == DISP_E_EXCEPTION) {
+                if (excep) {
+                    *excep = EXCEPINFO{};
+                    excep->scode = failure.Scode;
+                    excep->bstrSource = SystemText(failure.Source);
+                    excep->bstrDescription = SystemText(failure.Description);
+                }
+                return hr;
+            }
+            if (FAILED(hr)) {
+                if (argErr) *argErr = bad;
+                return hr;
+            }
+            if (result) hr = ToSystem(value, *result);
+            return hr;
+        });
+    }
+
+private:
+    const TServerClass& cls_;
+    ComPtr<pv::IDispatch> inner_;
+    std::atomic<ULONG> references_{1};
+};
+
+// The one class factory; it lives as long as the library.
+class TClassFactory final : public IClassFactory {
+public:
+    explicit TClassFactory(const TServerClass& cls) : cls_(cls) {}
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (iid != IID_IUnknown && iid != IID_IClassFactory) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<IClassFactory*>(this);
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+
+    STDMETHODIMP CreateInstance(::IUnknown* outer, REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        *object = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        return Shielded([&] {
+            // Every request makes a new, independent object.
+            auto* bridge = new TDispatchBridge(cls_, cls_.Create());
+            const HRESULT hr = bridge->QueryInterface(iid, object);
+            bridge->Release();
+            return hr;
+        });
+    }
+    STDMETHODIMP LockServer(BOOL lock) override {
+        if (lock) ++factoryLocks;
+        else if (factoryLocks > 0) --factoryLocks;
+        return S_OK;
+    }
+
+private:
+    const TServerClass& cls_;
+};
+
+// ---- Registration
+
+class TRegistrationError : public std::exception {
+public:
+    explicit TRegistrationError(std::u16string message) : message_(std::move(message)) {}
+    const std::u16string& Message() const { return message_; }
+    const char* what() const noexcept override { return "registration"; }
+
+private:
+    std::u16string message_;
+};
+
+std::u16string Braced(const pv::GUID& g) { return u"{" + pv::GuidToString(g) + u"}"; }
+
+std::u16string SystemReason(LONG error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        DWORD(error), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string reason = text ? Text(text, length) : u"";
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == u'\n' || reason.back() == u'\r' || reason.back() == u' '))
+        reason.pop_back();
+    if (reason.empty()) {
+        const std::string code = "Error " + std::to_string(error) + ".";
+        reason.assign(code.begin(), code.end());
+    }
+    return reason;
+}
+
+std::u16string HexStatus(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
+    return std::u16string(text, text + std::strlen(text));
+}
+
+void SetValue(const std::u16string& key, const wchar_t* name, const std::u16string& data) {
+    HKEY handle = nullptr;
+    LONG error = RegCreateKeyExW(HKEY_CLASSES_ROOT, Wide(key), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
+                                 nullptr, &handle, nullptr);
+    if (error == ERROR_SUCCESS) {
+        error = RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                               DWORD((data.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(handle);
+    }
+    if (error != ERROR_SUCCESS)
+        throw TRegistrationError(u"Cannot write registry key \"HKEY_CLASSES_ROOT\\" + key + u"\". " +
+                                 SystemReason(error));
+}
+
+void DeleteKey(const std::u16string& key) {
+    const LONG error = RegDeleteKeyW(HKEY_CLASSES_ROOT, Wide(key));
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+        throw TRegistrationError(u"Cannot delete registry key \"HKEY_CLASSES_ROOT\\" + key + u"\". " +
+                                 SystemReason(error));
+}
+
+// The path the runtime loads the library from: its short form when it holds a blank.
+std::u16string ServerPath(const std::u16string& path) {
+    if (path.find(u' ') == std::u16string::npos) return path;
+    std::vector<wchar_t> shortPath(path.size() + 1);
+    const DWORD length = GetShortPathNameW(Wide(path), shortPath.data(), DWORD(shortPath.size()));
+    if (length == 0 || length >= shortPath.size()) return path;
+    return Text(shortPath.data(), length);
+}
+
+std::u16string VersionText(const TServerClass& cls) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d", cls.MajorVersion, cls.MinorVersion);
+    return std::u16string(text, text + std::strlen(text));
+}
+
+constexpr LCID kTypeLibraryLocale = 0x0409;
+
+void RegisterTypeLibrary(const std::u16string& path) {
+    ITypeLib* library = nullptr;
+    HRESULT hr = LoadOwnTypeLibrary(&library);
+    if (FAILED(hr))
+        throw TRegistrationError(u"Cannot load the type library of \"" + path + u"\" (" + HexStatus(hr) + u").");
+    hr = RegisterTypeLib(library, const_cast<wchar_t*>(Wide(path)), nullptr);
+    library->Release();
+    if (FAILED(hr)) throw TRegistrationError(u"Cannot register the type library (" + HexStatus(hr) + u").");
+}
+
+void UnregisterTypeLibrary(const TServerClass& cls) {
+    const ::GUID libId = System(cls.LibId);
+    const SYSKIND kind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+    ::BSTR registered = nullptr;
+    // Nothing to undo when the library is not registered (unregistering twice).
+    if (FAILED(QueryPathOfRegTypeLib(libId, cls.MajorVersion, cls.MinorVersion, kTypeLibraryLocale, &registered)))
+        return;
+    SysFreeString(registered);
+    const HRESULT hr = UnRegisterTypeLib(libId, cls.MajorVersion, cls.MinorVersion, kTypeLibraryLocale, kind);
+    if (FAILED(hr)) throw TRegistrationError(u"Cannot unregister the type library (" + HexStatus(hr) + u").");
+}
+
+// E_FAIL with a record that says which step failed.
+template <class Steps>
+HRESULT Registration(const TServerClass& cls, Steps&& steps) {
+    try {
+        steps();
+        return S_OK;
+    } catch (const TRegistrationError& e) {
+        pv::SetErrorInfo({cls.Interface, pv::BSTR(cls.ProgID), e.Message()});
+    } catch (const std::bad_alloc&) {
+        pv::SetErrorInfo({cls.Interface, pv::BSTR(cls.ProgID), u"Out of memory."});
+    }
+    return E_FAIL;
+}
+
+}  // namespace
+
+namespace pv::server {
+
+HRESULT GetClassObject(const TServerClass& cls, const GUID& clsid, const GUID& iid, void** object) {
+    static TClassFactory factory(cls);
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (clsid != cls.Clsid) return CLASS_E_CLASSNOTAVAILABLE;
+    return factory.QueryInterface(System(iid), object);
+}
+
+HRESULT CanUnloadNow() { return liveObjects == 0 && factoryLocks == 0 ? S_OK : S_FALSE; }
+
+HRESULT RegisterServer(const TServerClass& cls) {
+    return Registration(cls, [&] {
+        const std::u16string path = ModulePath();
+        RegisterTypeLibrary(path);
+        const std::u16string classKey = u"CLSID\\" + Braced(cls.Clsid);
+        const std::u16string progId(cls.ProgID);
+        const std::u16string description(cls.Description);
+        SetValue(classKey, nullptr, description);
+        SetValue(classKey + u"\\InprocServer32", nullptr, ServerPath(path));
+        SetValue(classKey + u"\\InprocServer32", L"ThreadingModel", u"Both");
+        SetValue(classKey + u"\\ProgID", nullptr, progId);
+        SetValue(progId, nullptr, description);
+        SetValue(progId + u"\\Clsid", nullptr, Braced(cls.Clsid));
+        SetValue(classKey + u"\\Version", nullptr, VersionText(cls));
+        SetValue(classKey + u"\\TypeLib", nullptr, Braced(cls.LibId));
+    });
+}
+
+HRESULT UnregisterServer(const TServerClass& cls) {
+    return Registration(cls, [&] {
+        UnregisterTypeLibrary(cls);
+        const std::u16string classKey = u"CLSID\\" + Braced(cls.Clsid);
+        const std::u16string progId(cls.ProgID);
+        for (const std::u16string& key : {classKey + u"\\TypeLib", classKey + u"\\Version", classKey + u"\\ProgID",
+                                          progId + u"\\Clsid", progId, classKey + u"\\InprocServer32", classKey})
+            DeleteKey(key);
+    });
+}
+
+}  // namespace pv::server

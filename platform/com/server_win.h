@@ -1,0 +1,35 @@
+// The in-process server on Windows: one creatable class served to the system's
+// component runtime. Our objects speak the IDispatch of dispatch.h; the bridge
+// here speaks the system's, with its VARIANT, BSTR and SAFEARRAY, and counts
+// live objects and factory locks for DllCanUnloadNow. Registration writes the
+// class's entries below HKEY_CLASSES_ROOT and registers the type library that is
+// the library's type-library resource 1.
+#pragma once
+
+#include <string_view>
+
+#include "platform/com/dispatch.h"
+
+namespace pv::server {
+
+struct TServerClass {
+    GUID Clsid;
+    GUID LibId;
+    GUID Interface;  // the dual interface the type library describes
+    std::u16string_view ProgID;
+    std::u16string_view Description;
+    unsigned short MajorVersion = 0;
+    unsigned short MinorVersion = 0;
+    ComPtr<IDispatch> (*Create)() = nullptr;  // a new object with one reference
+};
+
+// The work of the four exports for the one class the library serves.
+// GetClassObject: CLASS_E_CLASSNOTAVAILABLE (and a null *object) for another class.
+HRESULT GetClassObject(const TServerClass& cls, const GUID& clsid, const GUID& iid, void** object);
+// S_OK when no object is alive and no factory lock is held, else S_FALSE.
+HRESULT CanUnloadNow();
+// Both give E_FAIL when a step fails, with an error-information record saying which.
+HRESULT RegisterServer(const TServerClass& cls);
+HRESULT UnregisterServer(const TServerClass& cls);
+
+}  // namespace pv::server

@@ -1,0 +1,56 @@
+# The Windows deliverable: Plotvane64.dll or Plotvane32.dll, an in-process
+# automation server with its type library embedded as TYPELIB resource 1.
+# The IDL is written by write_idl, a program of this build run under Wine, so it
+# comes from the same member table, names and GUIDs as the DLL itself.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(PV_SERVER Plotvane64)
+  set(PV_WIDL_TARGET --win64)
+else()
+  set(PV_SERVER Plotvane32)
+  set(PV_WIDL_TARGET --win32)
+endif()
+
+target_link_libraries(pv_com PUBLIC ole32 oleaut32 uuid advapi32)
+target_link_libraries(pv_surface PUBLIC gdi32)
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# The exports go into the DLL itself, not into the automation library.
+get_target_property(pv_automation_sources pv_automation SOURCES)
+list(FILTER pv_automation_sources EXCLUDE REGEX "_win\\.cpp$")
+set_property(TARGET pv_automation PROPERTY SOURCES ${pv_automation_sources})
+
+add_executable(write_idl tools/windows/write_idl.cpp)
+target_link_libraries(write_idl PRIVATE pv_automation)
+
+set(PV_IDL ${CMAKE_BINARY_DIR}/${PV_SERVER}.idl)
+set(PV_TLB ${CMAKE_BINARY_DIR}/${PV_SERVER}.tlb)
+add_custom_command(OUTPUT ${PV_IDL}
+  COMMAND ${PROJECT_SOURCE_DIR}/tools/windows/wine-run.sh ${CMAKE_BINARY_DIR}/wine-build
+          $<TARGET_FILE:write_idl> ${PV_IDL}
+  DEPENDS write_idl
+  COMMENT "Writing the IDL of ${PV_SERVER} (under Wine)")
+# widl finds the system IDL files in libwine-dev and stdole2.tlb in Wine's own libraries.
+find_file(PV_STDOLE2 stdole2.tlb
+  PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/i386-linux-gnu/wine/i386-windows
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+get_filename_component(PV_STDOLE2_DIR ${PV_STDOLE2} DIRECTORY)
+add_custom_command(OUTPUT ${PV_TLB}
+  COMMAND ${PV_WIN_TRIPLET}-widl ${PV_WIDL_TARGET} -t -I/usr/include/wine/wine/windows
+          -L${PV_STDOLE2_DIR} -o ${PV_TLB} ${PV_IDL}
+  DEPENDS ${PV_IDL}
+  COMMENT "Compiling the type library of ${PV_SERVER}")
+set(PV_RC ${CMAKE_BINARY_DIR}/typelibrary.rc)
+file(WRITE ${PV_RC} "1 TYPELIB \"${PV_TLB}\"\n")
+set_source_files_properties(${PV_RC} PROPERTIES OBJECT_DEPENDS ${PV_TLB})
+
+add_library(${PV_SERVER} SHARED automation/server_win.cpp automation/server.def ${PV_RC})
+set_target_properties(${PV_SERVER} PROPERTIES PREFIX "")
+target_link_libraries(${PV_SERVER} PRIVATE pv_automation)
+if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
+  target_link_options(${PV_SERVER} PRIVATE -Wl,--kill-at)
+endif()
+
+# The C++ client the Wine tests drive the DLL with (tools/windows/test.sh).
+add_executable(pv_client tests/windows/client_win.cpp)
+target_include_directories(pv_client PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(pv_client PRIVATE ole32 oleaut32 uuid advapi32 gdi32)

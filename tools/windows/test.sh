@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Tests Plotvane64.dll and Plotvane32.dll under Wine, in a fresh prefix under
+# build-win64/: registration read back with `reg query`, VBScript and JScript
+# clients through cscript, the C++ client (byte arrays, BMPHandle, two objects,
+# the class factory, failures) and the same charts drawn by the Linux library and
+# by each DLL, compared byte for byte as PNG, GIF and BMP.
+#
+# Every Wine call has a timeout; a DLL that cannot be tested counts as a failure,
+# never as a pass. Expects the Linux build in build/ (tools/test.sh makes it).
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+
+failures=0
+pass() { echo "ok      $*"; }
+fail() { echo "FAILED  $*"; failures=$((failures + 1)); }
+check() {  # description, command...
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+bash tools/windows.sh || { echo "FAILED  building the Windows DLLs"; exit 1; }
+cmake --build build --target render_charts >/dev/null || { echo "FAILED  building render_charts"; exit 1; }
+
+export WINEDEBUG=-all
+export WINEPREFIX=$root/build-win64/wine-test
+wine64=/usr/lib/wine/wine64
+rm -rf "$WINEPREFIX"
+trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
+started=$(date +%s)
+if ! timeout 300 "$wine64" wineboot -i >/dev/null 2>&1 || ! timeout 120 wineserver -w; then
+  echo "FAILED  making the Wine prefix"
+  exit 1
+fi
+echo "Wine prefix made in $(($(date +%s) - started)) s"
+
+# Unix path to the Wine name of the same file.
+winpath() { echo "Z:${1//\//\\}"; }
+# Wine's output ends its lines with CR.
+run() {  # loader, timeout, program, arguments...
+  local loader=$1 limit=$2
+  shift 2
+  timeout "$limit" "$loader" "$@" 2>/dev/null | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+absent() { ! run "$1" 60 reg query "$2" >/dev/null; }
+has_line() { grep -Fxq -- "$2" <<<"$1"; }
+has_prefix() { grep -q -- "^$(sed 's/[][\.*^$/]/\\&/g' <<<"$2")" <<<"$1"; }
+
+# The registry value "(Default)" or NAME of KEY, as `reg query` prints it.
+reg_value() {  # loader, key, [name]
+  local out
+  if [ -n "${3:-}" ]; then
+    out=$(run "$1" 60 reg query "$2" /v "$3") || return 1
+  else
+    out=$(run "$1" 60 reg query "$2" /ve) || return 1
+  fi
+  sed -n 's/^ *[^ ].*REG_SZ *//p' <<<"$out" | head -n 1
+}
+
+test_dll() {  # win64 | win32
+  local arch=$1 loader bits
+  if [ "$arch" = win64 ]; then loader=$wine64 bits=64; else loader=wine bits=32; fi
+  local build=$root/build-$arch
+  local dll_name=Plotvane$bits.dll progid=Plotvane$bits.Draw
+  local description="draw Object" version="Plotvane 3.1.1.0 (64 bit)"
+  if [ "$bits" = 32 ]; then description="Draw Object" version="Plotvane 3.1.1.0 (32 bit)"; fi
+  echo "--- $dll_name"
+
+  # A 32-bit DLL needs a machine that runs 32-bit programs: say so loudly if not.
+  local status=0
+  run "$loader" 60 "$build/pv_client.exe" >/dev/null || status=$?
+  if [ "$status" != 2 ]; then
+    fail "$dll_name: Wine cannot run the $bits-bit client here (exit status $status); nothing of $dll_name was tested"
+    return
+  fi
+
+  # The GUIDs the type library declares: registration must write these.
+  local clsid libid iid
+  clsid=$(awk '/uuid\(/ { u = $0 } /coclass Draw/ { print u }' "$build/Plotvane$bits.idl" | grep -o '[0-9A-F-]\{36\}')
+  libid=$(grep -m1 -o 'uuid([0-9A-F-]\{36\}), version(3.1), lcid' "$build/Plotvane$bits.idl" | grep -o '[0-9A-F-]\{36\}')
+  iid=$(awk '/uuid\(/ { u = $0 } /interface IDraw :/ { print u }' "$build/Plotvane$bits.idl" | grep -o '[0-9A-F-]\{36\}')
+
+  # Installed under a path with blanks, so InprocServer32 must hold the short form.
+  local folder="$WINEPREFIX/drive_c/Program Files/Plotvane Test $bits"
+  mkdir -p "$folder"
+  cp "$build/$dll_name" "$folder/"
+  local dll="C:\\Program Files\\Plotvane Test $bits\\$dll_name"
+  local class="HKCR\\CLSID\\{$clsid}"
+
+  check "$dll_name: regsvr32 registers" run "$loader" 120 regsvr32 /s "$dll"
+  local server
+  server=$(reg_value "$loader" "$class\\InprocServer32")
+  check "$dll_name: CLSID default is \"$description\"" [ "$(reg_value "$loader" "$class")" = "$description" ]
+  check "$dll_name: InprocServer32 is the short path ($server)" \
+    bash -c '[[ "$1" == *"~"* && "$1" != *" "* && "${1^^}" == *.DLL ]]' _ "$server"
+  check "$dll_name: ThreadingModel Both" [ "$(reg_value "$loader" "$class\\InprocServer32" ThreadingModel)" = Both ]
+  check "$dll_name: ProgID" [ "$(reg_value "$loader" "$class\\ProgID")" = "$progid" ]
+  check "$dll_name: ProgID description" [ "$(reg_value "$loader" "HKCR\\$progid")" = "$description" ]
+  check "$dll_name: ProgID Clsid" [ "$(reg_value "$loader" "HKCR\\$progid\\Clsid")" = "{$clsid}" ]
+  check "$dll_name: Version 3.1" [ "$(reg_value "$loader" "$class\\Version")" = 3.1 ]
+  check "$dll_name: TypeLib" [ "$(reg_value "$loader" "$class\\TypeLib")" = "{$libid}" ]
+  check "$dll_name: type library registered" run "$loader" 60 reg query "HKCR\\TypeLib\\{$libid}\\3.1"
+  check "$dll_name: IDraw registered for marshalling" run "$loader" 60 reg query "HKCR\\Interface\\{$iid}"
+
+  local before after
+  before=$(run "$loader" 60 reg query "$class" /s; run "$loader" 60 reg query "HKCR\\$progid" /s)
+  run "$loader" 120 regsvr32 /s "$dll" >/dev/null
+  after=$(run "$loader" 60 reg query "$class" /s; run "$loader" 60 reg query "HKCR\\$progid" /s)
+  check "$dll_name: registering twice leaves one set of entries" [ "$before" = "$after" ]
+
+  local out=$build/wine-out
+  rm -rf "$out"
+  mkdir -p "$out"
+
+  local vbs
+  vbs=$(run "$loader" 120 cscript //nologo "$(winpath "$root/tests/windows/draw_test.vbs")" "$progid" "$(winpath "$out")")
+  echo "$vbs" | sed 's/^/        vbs: /'
+  check "VBScript ran to its end" has_line "$vbs" "script done"
+  check "VBScript: data and properties" has_line "$vbs" "count 2"
+  check "VBScript: Version" has_line "$vbs" "version $version"
+  check "VBScript: Base64Out PNG" has_line "$vbs" "base64 iVBORw0KGgoA"
+  check "VBScript: Width" has_line "$vbs" "width 420"
+  check "VBScript: a second object has its own Width" bash -c '! grep -qx "second width 420" <<<"$1"' _ "$vbs"
+  check "VBScript: unwritable path" has_prefix "$vbs" "unwritable 8000FFFF $progid Cannot create file \"C:\\no\\such\\folder\\x.gif\". "
+  check "VBScript: invalid graph type" has_line "$vbs" "graph type 8000FFFF Invalid graph type."
+  check "VBScript: wrong argument type" has_line "$vbs" "wrong type 13"
+  check "VBScript: unknown ProgID" has_line "$vbs" "unknown progid 429"
+  local f
+  for f in vbs.png vbs.gif vbs.bmp vbs.jpg; do check "VBScript wrote $f" test -s "$out/$f"; done
+
+  local js
+  js=$(run "$loader" 120 cscript //nologo "$(winpath "$root/tests/windows/draw_test.js")" "$progid" "$(winpath "$out")")
+  echo "$js" | sed 's/^/        js: /'
+  check "JScript ran to its end" has_line "$js" "script done"
+  check "JScript: ReadName" has_line "$js" "name Two"
+  check "JScript: Base64Out GIF" has_prefix "$js" "base64 R0lGOD"
+  check "JScript: unwritable path" has_prefix "$js" "unwritable 8000FFFF Cannot create file \"C:\\no\\such\\folder\\x.bmp\". "
+  check "JScript: invalid graph type" has_line "$js" "graph type Invalid graph type."
+  check "JScript wrote js.png" test -s "$out/js.png"
+
+  local client
+  client=$(run "$loader" 300 "$build/pv_client.exe" "$progid" checks "$dll" "$(winpath "$out")")
+  status=$?
+  echo "$client" | sed 's/^/        client: /'
+  check "C++ client: all checks pass and it ran to its end" \
+    bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$status" "$client"
+
+  # The picture comparison: the same chart files through Linux and through the DLL.
+  local charts=("$root"/tests/windows/charts/*.chart) winCharts=() chart
+  for chart in "${charts[@]}"; do winCharts+=("$(winpath "$chart")"); done
+  mkdir -p "$out/linux" "$out/windows"
+  check "charts drawn on Linux" "$root/build/tests/render_charts" "$out/linux" "${charts[@]}"
+  client=$(run "$loader" 300 "$build/pv_client.exe" "$progid" charts "$(winpath "$out/windows")" "${winCharts[@]}")
+  check "charts drawn by $dll_name" bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$?" "$client"
+  for f in "$out"/linux/*; do
+    check "same picture from Linux and $dll_name: $(basename "$f")" cmp -s "$f" "$out/windows/$(basename "$f")"
+  done
+
+  check "$dll_name: regsvr32 /u unregisters" run "$loader" 120 regsvr32 /u /s "$dll"
+  local key
+  for key in "$class\\TypeLib" "$class\\Version" "$class\\ProgID" "HKCR\\$progid\\Clsid" "HKCR\\$progid" \
+             "$class\\InprocServer32" "$class" "HKCR\\TypeLib\\{$libid}"; do
+    check "$dll_name: unregistered, no $key" absent "$loader" "$key"
+  done
+}
+
+test_dll win64
+test_dll win32
+
+if [ "$failures" -gt 0 ]; then
+  echo "Windows DLL tests: $failures FAILED"
+  exit 1
+fi
+echo "Windows DLL tests: all passed"
