@@ -7,6 +7,7 @@
 // (DrawFunctionTable), GetIDsOfNames/Invoke and the Python host all come from it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,22 +19,49 @@
 
 namespace pv {
 
-// ---- The deliverable: the 64-bit build and the 32-bit build differ in their
-// names, identifiers and the width of a bitmap handle.
+// ---- The deliverables: the 64-bit build and the 32-bit build differ in their
+// names, identifiers and the width of a bitmap handle. Both are described here,
+// so that the type library of either can be written on any machine.
+
+inline constexpr std::size_t kEnumerationCount = 6;
+
+struct Deliverable {
+    std::u16string_view ProgID;          // the library name, "." and the class name
+    std::u16string_view DrawHelpString;  // of the coclass
+    std::u16string_view VersionText;
+    GUID LibId, IDraw, Draw;
+    std::array<GUID, kEnumerationCount> EnumerationIds;  // in the order of kEnumerations
+    std::string_view HandleType;  // the interface type of BMPHandle's result
+};
+
+inline constexpr Deliverable kPlotvane64{
+    u"Plotvane64.Draw", u"draw Object", u"Plotvane 3.1.1.0 (64 bit)",
+    MakeGuid("0DFFF352-A057-4F8A-94EB-99900545C9C7"), MakeGuid("3DE47413-EF39-4538-9E84-0CBAFD98C879"),
+    MakeGuid("6B434E45-EAD3-46D4-9901-E34E45D4B167"),
+    {MakeGuid("02D8E71A-8FD1-4BB0-A692-82C6015C7DE2"), MakeGuid("71B0D9B0-E185-41DD-8F8F-A15627A420DC"),
+     MakeGuid("D0FA3157-B848-4BF0-8118-9B39DF7EA211"), MakeGuid("8DD75B67-E4D8-491E-989E-AF22B9288037"),
+     MakeGuid("713B4D6C-EDF8-49FD-8C3C-ABB2D59BFA27"), MakeGuid("3B9A6DFC-7C2B-4F7E-921C-D3E46FF4C5AE")},
+    "I8"};
+
+inline constexpr Deliverable kPlotvane32{
+    u"Plotvane32.Draw", u"Draw Object", u"Plotvane 3.1.1.0 (32 bit)",
+    MakeGuid("89E911AC-AD4A-4B63-900F-78695F5A0159"), MakeGuid("AEEB53C2-C81B-432C-9846-D56E80F6A62D"),
+    MakeGuid("6750D22B-3317-465C-92CF-1302C85BBA22"),
+    {MakeGuid("CA649F98-C4EB-418B-B011-253125AE292C"), MakeGuid("ED0F93DC-CBAA-40A0-B364-25DB0B51C5D4"),
+     MakeGuid("7EF8F4FD-3458-47AF-8839-19FD1E2E04D8"), MakeGuid("7776719E-0131-40A7-8FA6-727521166D79"),
+     MakeGuid("8C4A2B81-FE94-4101-83D6-CAF05D7DFC42"), MakeGuid("39F4A96E-58E7-4CAF-A48A-83CCBE3E20A1")},
+    "I4"};
 
 inline constexpr bool kBuild64 = sizeof(void*) == 8;
+// The deliverable this build is.
+inline constexpr const Deliverable& kThisBuild = kBuild64 ? kPlotvane64 : kPlotvane32;
 
-inline constexpr std::u16string_view kProgID = kBuild64 ? u"Plotvane64.Draw" : u"Plotvane32.Draw";
-inline constexpr std::u16string_view kDrawHelpString = kBuild64 ? u"draw Object" : u"Draw Object";
-inline constexpr std::u16string_view kVersionText =
-    kBuild64 ? u"Plotvane 3.1.1.0 (64 bit)" : u"Plotvane 3.1.1.0 (32 bit)";
-
-inline constexpr GUID LIBID_Plotvane = kBuild64 ? MakeGuid("0DFFF352-A057-4F8A-94EB-99900545C9C7")
-                                                : MakeGuid("89E911AC-AD4A-4B63-900F-78695F5A0159");
-inline constexpr GUID IID_IDraw = kBuild64 ? MakeGuid("3DE47413-EF39-4538-9E84-0CBAFD98C879")
-                                           : MakeGuid("AEEB53C2-C81B-432C-9846-D56E80F6A62D");
-inline constexpr GUID CLSID_Draw = kBuild64 ? MakeGuid("6B434E45-EAD3-46D4-9901-E34E45D4B167")
-                                            : MakeGuid("6750D22B-3317-465C-92CF-1302C85BBA22");
+inline constexpr std::u16string_view kProgID = kThisBuild.ProgID;
+inline constexpr std::u16string_view kDrawHelpString = kThisBuild.DrawHelpString;
+inline constexpr std::u16string_view kVersionText = kThisBuild.VersionText;
+inline constexpr GUID LIBID_Plotvane = kThisBuild.LibId;
+inline constexpr GUID IID_IDraw = kThisBuild.IDraw;
+inline constexpr GUID CLSID_Draw = kThisBuild.Draw;
 
 // A bitmap handle as BMPHandle returns it: I8, or I4 in the 32-bit build.
 using BMPHandleResult = std::conditional_t<kBuild64, std::int64_t, std::int32_t>;
@@ -78,20 +106,13 @@ PV_DECLARE_ENUMERATION(TxTextAlign, PV_TX_TEXT_ALIGN);
 PV_DECLARE_ENUMERATION(TxStackedTextAlign, PV_TX_STACKED_TEXT_ALIGN);
 PV_DECLARE_ENUMERATION(TxImageFormat, PV_TX_IMAGE_FORMAT);
 
-inline constexpr Enumeration kEnumerations[] = {
-    {"TxGridStyle", kBuild64 ? MakeGuid("02D8E71A-8FD1-4BB0-A692-82C6015C7DE2")
-                             : MakeGuid("CA649F98-C4EB-418B-B011-253125AE292C"), TxGridStyleValues},
-    {"TxPointStyle", kBuild64 ? MakeGuid("71B0D9B0-E185-41DD-8F8F-A15627A420DC")
-                              : MakeGuid("ED0F93DC-CBAA-40A0-B364-25DB0B51C5D4"), TxPointStyleValues},
-    {"TxGraphType", kBuild64 ? MakeGuid("D0FA3157-B848-4BF0-8118-9B39DF7EA211")
-                             : MakeGuid("7EF8F4FD-3458-47AF-8839-19FD1E2E04D8"), TxGraphTypeValues},
-    {"TxTextAlign", kBuild64 ? MakeGuid("8DD75B67-E4D8-491E-989E-AF22B9288037")
-                             : MakeGuid("7776719E-0131-40A7-8FA6-727521166D79"), TxTextAlignValues},
-    {"TxStackedTextAlign", kBuild64 ? MakeGuid("713B4D6C-EDF8-49FD-8C3C-ABB2D59BFA27")
-                                    : MakeGuid("8C4A2B81-FE94-4101-83D6-CAF05D7DFC42"),
-     TxStackedTextAlignValues},
-    {"TxImageFormat", kBuild64 ? MakeGuid("3B9A6DFC-7C2B-4F7E-921C-D3E46FF4C5AE")
-                               : MakeGuid("39F4A96E-58E7-4CAF-A48A-83CCBE3E20A1"), TxImageFormatValues},
+inline constexpr Enumeration kEnumerations[kEnumerationCount] = {
+    {"TxGridStyle", kThisBuild.EnumerationIds[0], TxGridStyleValues},
+    {"TxPointStyle", kThisBuild.EnumerationIds[1], TxPointStyleValues},
+    {"TxGraphType", kThisBuild.EnumerationIds[2], TxGraphTypeValues},
+    {"TxTextAlign", kThisBuild.EnumerationIds[3], TxTextAlignValues},
+    {"TxStackedTextAlign", kThisBuild.EnumerationIds[4], TxStackedTextAlignValues},
+    {"TxImageFormat", kThisBuild.EnumerationIds[5], TxImageFormatValues},
 };
 
 // The chart kind of an output member; bars and stacked bars follow VerticalBars.

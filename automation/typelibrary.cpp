@@ -25,7 +25,7 @@ std::string_view IdlType(std::string_view name) {
     return name;
 }
 
-std::string Accessor(const FuncDesc& f) {
+std::string Accessor(const FuncDesc& f, const Deliverable& deliverable) {
     std::string line = "    [id(" + std::to_string(f.MemberId) + ")";
     if (f.Kind == InvokeKind::PropertyGet) line += ", propget";
     if (f.Kind == InvokeKind::PropertyPut) line += ", propput";
@@ -38,13 +38,14 @@ std::string Accessor(const FuncDesc& f) {
         names.remove_prefix(std::min(end + 1, names.size()));
         separator = ", ";
     }
-    if (f.Result.vt != VT_VOID)
-        line += separator + "[out, retval] " + std::string(IdlType(f.Result.Name)) + "* Value";
+    // BMPHandle is the one member whose type follows the word size of the build.
+    const std::string_view result = f.Name == "BMPHandle" ? deliverable.HandleType : f.Result.Name;
+    if (f.Result.vt != VT_VOID) line += separator + "[out, retval] " + std::string(IdlType(result)) + "* Value";
     return line + ");\n";
 }
 
-std::string EnumerationIdl(const Enumeration& e) {
-    std::string text = "  [uuid(" + Guid(e.Id) + "), version(3.1)]\n  typedef enum " + std::string(e.Name) + " {\n";
+std::string EnumerationIdl(const Enumeration& e, const GUID& id) {
+    std::string text = "  [uuid(" + Guid(id) + "), version(3.1)]\n  typedef enum " + std::string(e.Name) + " {\n";
     std::string separator;
     for (const EnumValue& v : e.Values) {
         text += separator + "    " + std::string(v.Name) + " = " + std::to_string(v.Value);
@@ -55,18 +56,21 @@ std::string EnumerationIdl(const Enumeration& e) {
 
 }  // namespace
 
-std::string DrawTypeLibraryIdl() {
-    const std::string library = ToUtf8(kProgID.substr(0, kProgID.find(u'.')));
+std::string DrawTypeLibraryIdl(const Deliverable& deliverable) {
+    const std::u16string_view progId = deliverable.ProgID;
+    const std::string library = ToUtf8(progId.substr(0, progId.find(u'.')));
     std::string idl = "// Written by the build from automation/members.def.\n"
                       "import \"oaidl.idl\";\nimport \"ocidl.idl\";\n\n"
-                      "[uuid(" + Guid(LIBID_Plotvane) + "), version(3.1), lcid(0x0409)]\n"
+                      "[uuid(" + Guid(deliverable.LibId) + "), version(3.1), lcid(0x0409)]\n"
                       "library " + library + "\n{\n  importlib(\"stdole2.tlb\");\n\n";
-    for (const Enumeration& e : kEnumerations) idl += EnumerationIdl(e);
-    idl += "  [uuid(" + Guid(IID_IDraw) + "), version(3.1),\n"
+    for (std::size_t i = 0; i < kEnumerationCount; ++i)
+        idl += EnumerationIdl(kEnumerations[i], deliverable.EnumerationIds[i]);
+    idl += "  [uuid(" + Guid(deliverable.IDraw) + "), version(3.1),\n"
            "   helpstring(\"Dispatch interface for draw Object\"), dual, oleautomation]\n"
            "  interface IDraw : IDispatch\n  {\n";
-    for (const FuncDesc& f : DrawFunctionTable()) idl += Accessor(f);
-    idl += "  };\n\n  [uuid(" + Guid(CLSID_Draw) + "), version(3.1), helpstring(\"" + ToUtf8(kDrawHelpString) +
+    for (const FuncDesc& f : DrawFunctionTable()) idl += Accessor(f, deliverable);
+    idl += "  };\n\n  [uuid(" + Guid(deliverable.Draw) + "), version(3.1), helpstring(\"" +
+           ToUtf8(deliverable.DrawHelpString) +
            "\")]\n  coclass Draw\n  {\n    [default] interface IDraw;\n  };\n};\n";
     return idl;
 }

@@ -1,14 +1,17 @@
 // The type library of IDraw as IDL text, written from the one member table. The
 // Windows build compiles it with widl and embeds the result as the library's
-// type-library resource 1; registration hands that to the system.
+// type-library resource 1; registration hands that to the system. The Linux
+// build's write_idl writes it for both Windows builds.
 #pragma once
 
 #include <string>
 
+#include "automation/draw.h"
+
 namespace pv {
 
 // Library, enumerations, the dual interface IDraw in function-table order and the
-// coclass Draw, with this build's names and GUIDs.
-std::string DrawTypeLibraryIdl();
+// coclass Draw, with the names and GUIDs of `deliverable` (either build's, on any machine).
+std::string DrawTypeLibraryIdl(const Deliverable& deliverable);
 
 }  // namespace pv

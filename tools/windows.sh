@@ -25,12 +25,16 @@ if [ ! -f "$src_list" ]; then
   $sudo apt-get update -qq
 fi
 
+# The type libraries' IDL is written by the Linux build from the member table.
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja
+cmake --build build --target write_idl
+
 for arch in win64 win32; do
   bash tools/windows/libraries.sh "$cache/$arch" "$arch"
   dir=build-$arch
   [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/tools/windows/toolchain-$arch.cmake" \
-    -DPV_WIN_PREFIX="$cache/$arch" -DCMAKE_BUILD_TYPE=Release
+    -DPV_WIN_PREFIX="$cache/$arch" -DPV_WRITE_IDL="$root/build/write_idl" -DCMAKE_BUILD_TYPE=Release
   cmake --build "$dir"
 done
 for arch in win64 win32; do

@@ -1,7 +1,5 @@
 # The Windows deliverable: Plotvane64.dll or Plotvane32.dll, an in-process
 # automation server with its type library embedded as TYPELIB resource 1.
-# The IDL is written by write_idl, a program of this build run under Wine, so it
-# comes from the same member table, names and GUIDs as the DLL itself.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(PV_SERVER Plotvane64)
   set(PV_WIDL_TARGET --win64)
@@ -19,16 +17,23 @@ get_target_property(pv_automation_sources pv_automation SOURCES)
 list(FILTER pv_automation_sources EXCLUDE REGEX "_win\\.cpp$")
 set_property(TARGET pv_automation PROPERTY SOURCES ${pv_automation_sources})
 
-add_executable(write_idl tools/windows/write_idl.cpp)
-target_link_libraries(write_idl PRIVATE pv_automation)
-
+# The IDL comes from the Linux build's write_idl (tools/windows.sh builds it first),
+# which describes either deliverable from the same member table.
+set(PV_WRITE_IDL "" CACHE FILEPATH "write_idl of the Linux build")
+if(NOT EXISTS "${PV_WRITE_IDL}")
+  message(FATAL_ERROR "PV_WRITE_IDL must name the Linux build's write_idl (tools/windows.sh sets it)")
+endif()
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(PV_BITS 64)
+else()
+  set(PV_BITS 32)
+endif()
 set(PV_IDL ${CMAKE_BINARY_DIR}/${PV_SERVER}.idl)
 set(PV_TLB ${CMAKE_BINARY_DIR}/${PV_SERVER}.tlb)
 add_custom_command(OUTPUT ${PV_IDL}
-  COMMAND ${PROJECT_SOURCE_DIR}/tools/windows/wine-run.sh ${CMAKE_BINARY_DIR}/wine-build
-          $<TARGET_FILE:write_idl> ${PV_IDL}
-  DEPENDS write_idl
-  COMMENT "Writing the IDL of ${PV_SERVER} (under Wine)")
+  COMMAND ${PV_WRITE_IDL} ${PV_BITS} ${PV_IDL}
+  DEPENDS ${PV_WRITE_IDL}
+  COMMENT "Writing the IDL of ${PV_SERVER}")
 # widl finds the system IDL files in libwine-dev and stdole2.tlb in Wine's own libraries.
 find_file(PV_STDOLE2 stdole2.tlb
   PATHS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows /usr/lib/i386-linux-gnu/wine/i386-windows
@@ -47,7 +52,7 @@ add_library(${PV_SERVER} SHARED automation/server_win.cpp automation/server.def 
 set_target_properties(${PV_SERVER} PROPERTIES PREFIX "")
 target_link_libraries(${PV_SERVER} PRIVATE pv_automation)
 if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
-  target_link_options(${PV_SERVER} PRIVATE -Wl,--kill-at)
+  target_link_options(${PV_SERVER} PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
 endif()
 
 # The C++ client the Wine tests drive the DLL with (tools/windows/test.sh).
