@@ -72,7 +72,9 @@ test_dll() {  # win64 | win32
   local status=0
   run "$loader" 60 "$build/pv_client.exe" >/dev/null || status=$?
   if [ "$status" != 2 ]; then
-    fail "$dll_name: Wine cannot run the $bits-bit client here (exit status $status); nothing of $dll_name was tested"
+    local why="exit status $status"
+    [ "$status" = 126 ] && why="the kernel cannot execute $bits-bit programs, so Wine's $bits-bit loader cannot start"
+    fail "$dll_name: Wine cannot run the $bits-bit client here ($why); nothing of $dll_name was tested"
     return
   fi
 
@@ -166,8 +168,11 @@ test_dll() {  # win64 | win32
   done
 }
 
-test_dll win64
-test_dll win32
+for arch in win64 win32; do
+  started=$(date +%s)
+  test_dll "$arch"
+  echo "$arch tests took $(($(date +%s) - started)) s"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "Windows DLL tests: $failures FAILED"
