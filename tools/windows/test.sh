@@ -68,13 +68,27 @@ test_dll() {  # win64 | win32
   if [ "$bits" = 32 ]; then description="Draw Object" version="Plotvane 3.1.1.0 (32 bit)"; fi
   echo "--- $dll_name"
 
+  # What can be seen without running it: the file's kind, the four exports by their
+  # plain names, and imports of system DLLs only.
+  local kind=PE32+ triplet=x86_64-w64-mingw32
+  if [ "$bits" = 32 ]; then kind=PE32 triplet=i686-w64-mingw32; fi
+  local headers
+  headers=$("$triplet-objdump" -p "$build/$dll_name" | grep -E 'DLL Name:|^\s*\[ *[0-9]+\] ')
+  check "$dll_name: a $kind DLL" bash -c '[[ "$(file -b "$1")" == "$2 executable (DLL)"* ]]' _ "$build/$dll_name" "$kind"
+  local export
+  for export in DllCanUnloadNow DllGetClassObject DllRegisterServer DllUnregisterServer; do
+    check "$dll_name: exports $export" grep -Eq "^\s*\[ *[0-9]+\] $export$" <<<"$headers"
+  done
+  check "$dll_name: imports system DLLs only" bash -c '! grep "DLL Name:" <<<"$1" |
+    grep -Eviq "DLL Name: (kernel32|user32|gdi32|advapi32|ole32|oleaut32|msvcrt)\.dll$"' _ "$headers"
+
   # A 32-bit DLL needs a machine that runs 32-bit programs: say so loudly if not.
   local status=0
   run "$loader" 60 "$build/pv_client.exe" >/dev/null || status=$?
   if [ "$status" != 2 ]; then
     local why="exit status $status"
     [ "$status" = 126 ] && why="the kernel cannot execute $bits-bit programs, so Wine's $bits-bit loader cannot start"
-    fail "$dll_name: Wine cannot run the $bits-bit client here ($why); nothing of $dll_name was tested"
+    fail "$dll_name: Wine cannot run the $bits-bit client here ($why); none of its Wine tests ran"
     return
   fi
 
