@@ -9,7 +9,7 @@
 // Arguments are "text" (no escapes), integers, reals (with a '.') or True/False.
 // The file's name before the first '-' or '.' is the chart kind, the suffix of
 // its output members: Pie.chart and Pie-legend.chart are saved with SavePNGPie,
-// SaveGIFPie and SaveBMPPie.
+// SaveGIFPie, SaveBMPPie and SaveJPGPie.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +30,9 @@ struct Step {
     std::vector<Argument> Args;
 };
 
-// The formats compared byte for byte; JPEG is left out (see tools/windows/test.sh).
-inline const char* const kFormats[][2] = {{"PNG", "png"}, {"GIF", "gif"}, {"BMP", "bmp"}};
+// The formats compared byte for byte. JPEG too: both sides use libjpeg-turbo 2.1.5
+// from the same Debian source, whose integer DCT gives the same bytes with or without SIMD.
+inline const char* const kFormats[][2] = {{"PNG", "png"}, {"GIF", "gif"}, {"BMP", "bmp"}, {"JPG", "jpg"}};
 
 inline std::string KindOf(const std::string& path) {
     const std::string leaf = path.substr(path.find_last_of("/\\") + 1);

@@ -3,7 +3,7 @@
 # build-win64/: registration read back with `reg query`, VBScript and JScript
 # clients through cscript, the C++ client (byte arrays, BMPHandle, two objects,
 # the class factory, failures) and the same charts drawn by the Linux library and
-# by each DLL, compared byte for byte as PNG, GIF and BMP.
+# by each DLL, compared byte for byte as PNG, GIF, BMP and JPEG.
 #
 # Every Wine call has a timeout; a DLL that cannot be tested counts as a failure,
 # never as a pass. Expects the Linux build in build/ (tools/test.sh makes it).
