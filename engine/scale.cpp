@@ -28,7 +28,8 @@ std::int64_t CeilToInt64(double v) {
     return std::int64_t(c);
 }
 
-std::int64_t LargestCeil(const TPlotvane& pv, const TStrings& values) {
+template <typename List>
+std::int64_t LargestCeil(const TPlotvane& pv, const List& values) {
     std::int64_t m = 0;
     for (const auto& text : values) m = std::max(m, CeilToInt64(pv.StoredValue(text)));
     return m;

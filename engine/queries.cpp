@@ -1,0 +1,26 @@
+// Coordinate queries: values at pixels of the last line graph, and pixels of the
+// last picture.
+#include <cstdint>
+
+#include "engine/plotvane.h"
+
+namespace pv {
+
+// The scale is the one the last line graph reported (its XLinePX and YLinePX),
+// so that before any line graph, and after ClearData, every pixel reads 0. The
+// pixel difference is taken in whole numbers, the division in floating point.
+double TPlotvane::GraphX(Integer pixelX) const {
+    if (FXPixelsPerUnit == 0) return 0;
+    return FXOffset + double(std::int64_t(pixelX) - FOriginX) / FXPixelsPerUnit;
+}
+
+double TPlotvane::GraphY(Integer pixelY) const {
+    if (FYPixelsPerUnit == 0) return 0;
+    return FYOffset - double(std::int64_t(pixelY) - FOriginY) / FYPixelsPerUnit;
+}
+
+TColor TPlotvane::PixelColour(Integer x, Integer y) const {
+    return FBitmap ? FBitmap->Pixel(x, y) : TColor(0xFFFFFFFF);
+}
+
+}  // namespace pv
