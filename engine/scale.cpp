@@ -61,7 +61,7 @@ std::u16string LookUpLabel(const TSortedStrings& labels, std::u16string_view val
         if (c != fs.ThousandSeparator) plain += c;
     double value = 0;
     if (!TryStrToFloat(plain, value, fs))
-        throw EConvertError("'" + ToUtf8(plain) + "' is not a valid floating point value.");
+        throw EConvertError("'" + ToUtf8(valueText) + "' is not a valid floating point value.");
     const std::u16string key = FloatToStrG(value, 15, fs);
     for (const auto& item : labels) {
         const std::size_t eq = item.find(u'=');
