@@ -395,6 +395,19 @@ public:
     std::u16string GetXAxisLabel(std::u16string_view valueText) const;
     std::u16string GetYAxisLabel(std::u16string_view valueText) const;
 
+    // Value axes and grid (axes.cpp)
+
+    // The vertical value axis of dgtVBar, dgtLine or dgtVStackedBar: the grid first
+    // when it is shown, then the scale, YLinePX, the axis line, ticks, tick texts
+    // and TextLeft (leftmost column of the tick texts).
+    void DrawVerticalValueAxis(TGraphType graphType);
+    // The horizontal value axis of dgtHBar or dgtHStackedBar with its own grid
+    // lines; recomputes Total for bars and sets TextBottom (a height, not a row).
+    void DrawHorizontalValueAxis(TGraphType graphType);
+    // Grid lines of the vertical charts at the value ticks, and for the line graph
+    // also at the X ticks (its X scale is chosen here first).
+    void DrawGrid(TGraphType graphType);
+
     // Render driver (render.cpp)
 
     // Renders a graph of the type and hands the caller a copy of the picture in
@@ -433,6 +446,8 @@ public:
     void DrawTrendLine(TGraphType graphType);    // overlays.cpp
     void DrawLinesWithBars(TGraphType graphType);  // overlays.cpp
     void DrawLineGraph();                        // linegraph.cpp
+    // One point symbol of a style and half-size centred on (x, y), in a colour.
+    void DrawPoint(Integer x, Integer y, TPointStyle style, Word size, TColor colour);  // linegraph.cpp
     void DrawMarkers();                          // annotations.cpp
     void DrawLineGraphTexts();                   // annotations.cpp
     // Every extra line, in list order; restores the pen afterwards.
