@@ -285,4 +285,5 @@ void TPlotvane::DrawPoint(Integer x, Integer y, TPointStyle style, Word size, TC
     canvas.Pen.Color = penColour;
 }
 
+
 }  // namespace pv

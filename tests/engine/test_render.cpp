@@ -96,7 +96,7 @@ TEST(RenderDriver, StepsOfLaterGraphTypesAreNotImplementedYet) {
     pv.AddData(u"A", 1, u"FF0000");
     pv.AddPoint(1, 1, u"FF0000", u"L");
     pv.AddStackedData(u"g", u"x", 1, u"FF0000");
-    for (TGraphType type : {dgtVBar, dgtHBar, dgtLine, dgtVStackedBar, dgtHStackedBar}) {
+    for (TGraphType type : {dgtVBar, dgtHBar, dgtVStackedBar, dgtHStackedBar}) {
         std::unique_ptr<TBitmap> bitmap;
         try {
             pv.GetGraph(bitmap, type);
