@@ -1,7 +1,11 @@
 // Line graph pictures: the X axis, the series with its symbols and image-map
 // circles, markers and line-graph texts, each step drawn on its own canvas.
 // Default geometry: origin (50, 250), X axis 250 pixels long, Y axis 200.
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/errors.h"
 #include "tests/engine/test_render_support.h"
@@ -406,8 +410,142 @@ TEST_F(LineTextTest, TwoLinesLyingFlatOneLineWhenTurned) {
     pv.LineGraphTextList.clear();
     pv.AddLineGraphText(u"One\nTwo", 10, 10, 30);
     const TBitmap& turned = Draw();
-    EXPECT_GT(CountOf(turned, Black, {150, 100, 250, 150}), 0) << "one line rising to the right";
-    EXPECT_EQ(CountOf(turned, Black, {140, 151, 250, 200}), 0) << "no second line below";
+    TFont font = pv.FLineGraphFont;
+    font.Escapement = 300;
+    ExpectTextInk(turned, 150, 150, u"One\nTwo", font);
+}
+
+// Whole line graphs through GetGraph.
+TEST(LineGraph, PlotAreaOfTheDefaultGeometry) {
+    TPlotvane pv(kUS);
+    pv.FPlotAreaColor = Grey;
+    pv.FShowLegend = false;
+    AddZeroToSeven(pv);
+    const TBitmap picture = Render(pv, dgtLine);
+    const TPixelCase cases[] = {
+        {"top row", 100, 50, Grey},         {"above", 100, 49, White},      {"right column", 300, 100, Grey},
+        {"right of it", 301, 100, White},   {"bottom row is the X axis", 100, 250, Black},
+        {"above the axis", 299, 249, Grey}, {"Y axis at the left column", 50, 100, Black},
+        {"below the axis", 100, 251, White},
+    };
+    ExpectPixels(picture, cases);
+    // Y axis 0 to 8 over 200 pixels, X 0 to 8 over 250: the point (4, 4) at (175, 150).
+    EXPECT_EQ(picture.Pixel(175, 150), Red);
+}
+
+TEST(LineGraph, AutomaticScaleLivesOnlyInTheReadBacks) {
+    TPlotvane pv(kUS);
+    AddZeroToSeven(pv);
+    pv.FFirstBarPos = pv.FLastBarPos = pv.FReadBarGap = pv.FReadBarWidth = 7;  // as a bar chart left them
+    Render(pv, dgtLine);
+    EXPECT_EQ(pv.FXTop, 0);
+    EXPECT_EQ(pv.FXGrad, 0);
+    EXPECT_EQ(pv.FYTop, 0);
+    EXPECT_EQ(pv.FReadXTop, 8);
+    EXPECT_EQ(pv.FReadXGrad, 2);
+    EXPECT_EQ(pv.FReadYTop, 8);
+    EXPECT_EQ(pv.FXPixelsPerUnit, 250 / pv.FReadXTop);
+    EXPECT_EQ(pv.FYPixelsPerUnit, 200 / pv.FReadYTop);
+    EXPECT_EQ(pv.GraphX(50), pv.FXOffset);
+    EXPECT_EQ(pv.GraphY(250), pv.FYOffset);
+    EXPECT_EQ(pv.GraphX(300), 8);
+    for (Integer v : {pv.FFirstBarPos, pv.FLastBarPos, pv.FReadBarGap, pv.FReadBarWidth}) EXPECT_EQ(v, 7);
+
+    pv.FXTop = 5;
+    pv.FXOffset = 5;
+    Render(pv, dgtLine);
+    EXPECT_EQ(pv.FXOffset, 0) << "offset rule, kept after the render";
+    EXPECT_EQ(pv.FXTop, 5);
+}
+
+// A render that fails half-way puts the script's scale back all the same: an
+// automatic top must not turn into a fixed one for the next render.
+TEST(LineGraph, FailedRenderKeepsTheScriptsScale) {
+    TPlotvane pv(kUS);
+    AddZeroToSeven(pv);
+    pv.FUseXAxisDates = true;
+    pv.FUseXAxisLabels = true;
+    std::unique_ptr<TBitmap> bitmap;
+    EXPECT_THROW(pv.GetGraph(bitmap, dgtLine), EConvertError);
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_EQ(pv.FXTop, 0);
+    EXPECT_EQ(pv.FXGrad, 0);
+    EXPECT_EQ(pv.FYTop, 0);
+    EXPECT_EQ(pv.FYGrad, 0);
+}
+
+TEST(LineGraph, ImageMapHasACircleForEachLinkedPoint) {
+    TPlotvane pv(kUS);
+    pv.FIMLegend = false;
+    pv.AddPoint(1, 1, u"FF0000", u"a");
+    pv.AddPoint(2, 2, u"FF0000", u"a");
+    pv.AddPoint(2, 1, u"0000FF", u"b");
+    pv.AddMapArea(u"one.htm", u"One", u"");
+    pv.AddMapArea(u"", u"Two", u"");
+    Render(pv, dgtLine);
+    // Top 2 on both axes: 125 pixels a unit across, 100 up.
+    EXPECT_EQ(pv.FImageMapText,
+              u"<map name=\"map1\" id=\"map1\" >"
+              u"<area shape=\"circle\" coords=\"175,150,4\" href=\"one.htm\" title=\"One\"  alt=\"One\" />"
+              u"<area shape=\"circle\" coords=\"300,50,4\" title=\"Two\"  alt=\"Two\" /></map>");
+}
+
+// Whatever a script sets, a line graph ends with a picture or a clear error.
+TEST(LineGraph, HostileInputGivesAPictureOrAClearError) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(TPlotvane&)> setup;
+    };
+    const Case cases[] = {
+        {"odd coordinates",
+         [&](TPlotvane& p) {
+             for (double v : {nan, inf, -inf, 1e308, -1e308, 1e-308}) p.AddPoint(v, -v, u"00FF00", u"x");
+         }},
+        {"top below the offset", [](TPlotvane& p) { p.FXTop = 2; p.FXOffset = 1e6; p.FYTop = -3; p.FYOffset = 4; }},
+        {"negative graduations", [](TPlotvane& p) { p.FXTop = 10; p.FXGrad = -1; p.FYTop = 10; p.FYGrad = -2; }},
+        {"sliver graduations", [](TPlotvane& p) { p.FXTop = 1e300; p.FXGrad = 1e-300; p.FYTop = 1e300; p.FYGrad = 1e-300; p.FXAxisNegative = 100; }},
+        {"infinite scale", [&](TPlotvane& p) { p.FXTop = inf; p.FXGrad = 1; p.FYTop = nan; p.FXOffset = -inf; }},
+        {"axes longer than the picture", [](TPlotvane& p) { p.FMaxX = p.FMaxY = p.FXAxisNegative = p.FYAxisNegative = 65535; p.FOriginX = p.FOriginY = 65535; }},
+        {"negative parts longer than the axes", [](TPlotvane& p) { p.FXAxisNegative = 300; p.FYAxisNegative = 300; }},
+        {"largest symbols and pens",
+         [](TPlotvane& p) {
+             p.FPointStyle = dgpsTriangleD;
+             p.FPointSize = 65535;
+             p.FLineWidth = 65535;
+             p.AddMarker(1, 1, dgpsDiamond, 65535, u"0000FF");
+         }},
+        {"texts at any angle",
+         [&](TPlotvane& p) {
+             p.FLineGraphTextBorder = p.FLineGraphTextLeader = true;
+             for (float a : {0.5f, 90.9f, -90.0f, 720.0f, 1e30f, float(nan), float(inf)})
+                 p.AddLineGraphText(u"Text\nmore", 3, 3, a);
+             p.FLineGraphTextXOffset = std::numeric_limits<Integer>::min();
+             p.FLineGraphTextYOffset = std::numeric_limits<Integer>::max();
+         }},
+        {"far outside",
+         [](TPlotvane& p) {
+             p.AddMarker(1e300, -1e300, dgpsCircle, 3, u"0000FF");
+             p.AddLineGraphText(u"far", 3e38f, -3e38f, 0);
+             p.AddExtraLine(-2000000000, 5, 2000000000, 7, 5, TPenStyle::psDash, Red);
+         }},
+        {"dates out of the calendar", [](TPlotvane& p) { p.FUseXAxisDates = true; p.FXOffset = -1e9; }},
+        {"tiny label font", [](TPlotvane& p) { p.FLabelFont.Size = 0; }},
+    };
+    for (const Case& c : cases) {
+        TPlotvane pv(kUS);
+        pv.AddPoint(1, 2, u"FF0000", u"a");
+        pv.AddPoint(3, 1, u"FF0000", u"a");
+        pv.AddMapArea(u"u", u"t", u"");
+        c.setup(pv);
+        try {
+            std::unique_ptr<TBitmap> bitmap;
+            pv.GetGraph(bitmap, dgtLine);
+            EXPECT_EQ(bitmap->Width(), pv.FWidth) << c.what;
+        } catch (const EConvertError& e) {
+            EXPECT_STREQ(e.what(), "Invalid date value.") << c.what;
+        }
+    }
 }
 
 }  // namespace
