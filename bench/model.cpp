@@ -47,6 +47,6 @@ void BM_AddPointInterleaved(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AddPointInterleaved)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_AddPointInterleaved)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace
