@@ -1,7 +1,12 @@
 // A script's view of the Draw object: up to 30 late-bound calls on members
 // picked from the function table, with arguments of any VARIANT type, then one
-// output. Failures reported as HRESULTs are the expected answer to bad input;
-// only crashes, sanitizer reports, hangs and runaway memory are faults.
+// output. Half the inputs work on the line graph: their calls come mostly from
+// the members that shape it and their output is a line graph, so that points,
+// scales, symbols, texts and markers meet its drawing. Failures reported as
+// HRESULTs are the expected answer to bad input; only crashes, sanitizer
+// reports, hangs and runaway memory are faults.
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -47,10 +52,26 @@ struct Member {
     std::size_t Params;
 };
 
-std::vector<Member> Members(bool outputs) {
+constexpr std::string_view kLineMembers[] = {
+    "AddPoint", "AddMarker", "AddLineGraphText", "AddExtraLine", "AddXValue", "AddYValue", "AddMapArea",
+    "XTop", "XGrad", "XOffset", "YTop", "YGrad", "YOffset", "XAxisNegative", "YAxisNegative", "MaxX", "MaxY",
+    "OriginX", "OriginY", "PointStyle", "PointSize", "LineWidth", "ShowLine", "XValuesVertical",
+    "UseXAxisLabels", "UseYAxisLabels", "UseXAxisDates", "DateTimeFormat", "DateFormatString",
+    "LineGraphTextAlign", "LineGraphTextX", "LineGraphTextY", "LineGraphTextBorder", "LineGraphTextLeader",
+    "LineGraphTextSize", "ShowGrid", "HideVGrid", "ShowPlotBorder", "ShowNumbers", "XMarkSize", "Decimals",
+    "LabelSize", "PrefixX", "ShowSeparatorX", "ClearData"};
+
+bool IsLineMember(std::string_view name) {
+    return std::find(std::begin(kLineMembers), std::end(kLineMembers), name) != std::end(kLineMembers);
+}
+
+// The members of one side (setters or outputs); with `lines`, only those of the
+// line graph: its settings and data, or its outputs.
+std::vector<Member> Members(bool outputs, bool lines = false) {
     std::vector<Member> list;
     for (const FuncDesc& f : DrawFunctionTable()) {
         if (f.Name.starts_with("Save") || IsOutput(f.Name) != outputs) continue;
+        if (lines && !(outputs ? f.Name.ends_with("Line") : IsLineMember(f.Name))) continue;
         list.push_back({f.MemberId, std::uint16_t(f.Kind), f.Params.size()});
     }
     return list;
@@ -74,12 +95,17 @@ void Call(IDispatch& draw, const Member& m, fuzz::ByteReader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<Member> setters = Members(false);
     static const std::vector<Member> outputs = Members(true);
+    static const std::vector<Member> lineSetters = Members(false, true);
+    static const std::vector<Member> lineOutputs = Members(true, true);
     fuzz::ByteReader in(data, size);
+    const bool lines = in.Bool();
     ComPtr<Tdraw> draw = Tdraw::Create();
     for (int i = 0, n = in.Pick(31); i < n && !in.Empty(); ++i) {
-        const Member& m = setters[(in.Byte() | in.Byte() << 8) % setters.size()];
+        const std::vector<Member>& from = lines && in.Pick(4) ? lineSetters : setters;
+        const Member& m = from[(in.Byte() | in.Byte() << 8) % from.size()];
         Call(*draw, m, in);
     }
-    Call(*draw, outputs[in.Pick(outputs.size())], in);
+    const std::vector<Member>& ends = lines ? lineOutputs : outputs;
+    Call(*draw, ends[in.Pick(ends.size())], in);
     return 0;
 }
