@@ -19,6 +19,23 @@ void AddZeroToSeven(TPlotvane& pv) {
     for (int x = 0; x <= 7; ++x) pv.AddPoint(x, x, u"FF0000", u"L");
 }
 
+// An upright tick text centred on column x, 2 pixels below a tick of 4.
+void ExpectTickText(const TBitmap& picture, int x, std::u16string_view text, const TFont& font) {
+    ExpectTextCell(picture, x - TPlotvane::RoundPixel(TextSize(font, text).cx / 2.0), 256, text, font, White);
+}
+
+// One point at serial 40000 (7/6/2009, in the middle) of an X axis from 39999 to
+// 40001 with dates as tick texts.
+void AddDateAxis(TPlotvane& pv) {
+    pv.AddPoint(40000, 1, u"FF0000", u"L");
+    pv.FXOffset = 39999;
+    pv.FXTop = 40001;
+    pv.FXGrad = 1;
+    pv.FXValuesVertical = false;
+    pv.FUseXAxisDates = true;
+    pv.FDateTimeFormat = dtDate;
+}
+
 TEST(LineXAxis, AutomaticScaleTicksAndUprightTexts) {
     TPlotvane pv(kUS);
     AddZeroToSeven(pv);
@@ -38,8 +55,7 @@ TEST(LineXAxis, AutomaticScaleTicksAndUprightTexts) {
     ExpectPixels(picture, cases);
     const int h = TPlotvane::FontHeight(pv.FLabelFont);
     for (const auto& [x, text] : {std::pair{50, u"0"}, {112, u"2"}, {175, u"4"}, {238, u"6"}, {300, u"8"}})
-        ExpectTextCell(picture, x - TPlotvane::RoundPixel(TextSize(pv.FLabelFont, text).cx / 2.0), 256, text,
-                       pv.FLabelFont, White);
+        ExpectTickText(picture, x, text, pv.FLabelFont);
     EXPECT_EQ(pv.TextBottom, 250 + 4 + h + 2);
 }
 
@@ -108,8 +124,7 @@ TEST(LineXAxis, NegativeOnlyValuesUseTheNegativePart) {
         {"tick of 1", 250, 254, Black},
     };
     ExpectPixels(*pv.FBitmap, cases);
-    ExpectTextCell(*pv.FBitmap, 50 - TPlotvane::RoundPixel(TextSize(pv.FLabelFont, u"-1").cx / 2.0), 256, u"-1",
-                   pv.FLabelFont, White);
+    ExpectTickText(*pv.FBitmap, 50, u"-1", pv.FLabelFont);
 }
 
 TEST(LineXAxis, UserLabelsShowOnlyTheirTicks) {
@@ -124,38 +139,24 @@ TEST(LineXAxis, UserLabelsShowOnlyTheirTicks) {
     PrepareCanvas(pv, dgtLine);
     pv.DrawLineXAxis();
     // Ticks every 50 pixels; only the tick of 3 (column 200) has a text.
-    ExpectTextCell(*pv.FBitmap, 200 - TPlotvane::RoundPixel(TextSize(pv.FLabelFont, u"three").cx / 2.0), 256,
-                   u"three", pv.FLabelFont, White);
+    ExpectTickText(*pv.FBitmap, 200, u"three", pv.FLabelFont);
     EXPECT_EQ(CountOf(*pv.FBitmap, Black, {0, 256, 180, 300}), 0);
     EXPECT_EQ(CountOf(*pv.FBitmap, Black, {222, 256, 400, 300}), 0);
 }
 
 TEST(LineXAxis, DatesAsTickTexts) {
     TPlotvane pv(kUS);
-    pv.AddPoint(40000, 1, u"FF0000", u"L");
-    pv.FXOffset = 39999;
-    pv.FXTop = 40001;
-    pv.FXGrad = 1;
-    pv.FXValuesVertical = false;
-    pv.FUseXAxisDates = true;
-    pv.FDateTimeFormat = dtDate;
+    AddDateAxis(pv);
     PrepareCanvas(pv, dgtLine);
     pv.DrawLineXAxis();
-    // Serial 40000 is 7/6/2009, at the middle of the axis (column 175).
-    const std::u16string text = u"7/6/2009";
-    ExpectTextCell(*pv.FBitmap, 175 - TPlotvane::RoundPixel(TextSize(pv.FLabelFont, text).cx / 2.0), 256, text,
-                   pv.FLabelFont, White);
+    ExpectTickText(*pv.FBitmap, 50, u"7/5/2009", pv.FLabelFont);
+    ExpectTickText(*pv.FBitmap, 175, u"7/6/2009", pv.FLabelFont);
 }
 
 TEST(LineXAxis, DateTicksWithUserLabelsFailNamingTheText) {
     TPlotvane pv(kUS);
-    pv.AddPoint(40000, 1, u"FF0000", u"L");
-    pv.FXOffset = 39999;
-    pv.FXTop = 40001;
-    pv.FXGrad = 1;
-    pv.FUseXAxisDates = true;
+    AddDateAxis(pv);
     pv.FUseXAxisLabels = true;
-    pv.FDateTimeFormat = dtDate;
     pv.FDateFormat = u"mmm d, yyyy";
     PrepareCanvas(pv, dgtLine);
     try {
@@ -530,6 +531,10 @@ TEST(LineGraph, HostileInputGivesAPictureOrAClearError) {
              p.AddExtraLine(-2000000000, 5, 2000000000, 7, 5, TPenStyle::psDash, Red);
          }},
         {"dates out of the calendar", [](TPlotvane& p) { p.FUseXAxisDates = true; p.FXOffset = -1e9; }},
+        {"100,000 points on one X",
+         [](TPlotvane& p) {
+             for (int i = 0; i < 100000; ++i) p.AddPoint(2, i % 1000, i % 2 ? u"0000FF" : u"00FF00", u"y");
+         }},
         {"tiny label font", [](TPlotvane& p) { p.FLabelFont.Size = 0; }},
     };
     for (const Case& c : cases) {
