@@ -1,7 +1,11 @@
 // A script's view of the Draw object: up to 30 late-bound calls on members
 // picked from the function table, with arguments of any VARIANT type, then one
-// output. Failures reported as HRESULTs are the expected answer to bad input;
+// output. Half the picks come from the members that shape bar and stacked charts,
+// and a call may be repeated thousands of times, so that long data lists (10,000
+// bars, thousands of groups) and odd bar settings meet the bar outputs. Failures reported as HRESULTs are the expected answer to bad input;
 // only crashes, sanitizer reports, hangs and runaway memory are faults.
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -47,10 +51,22 @@ struct Member {
     std::size_t Params;
 };
 
-std::vector<Member> Members(bool outputs) {
+constexpr std::string_view kBarMembers[] = {
+    "AddData", "AddGroupedData", "AddPoint", "AddMapArea", "AddYValue", "BarWidth", "BarGap", "YTop",
+    "YGrad", "YOffset", "YAxisNegative", "MaxX", "MaxY", "OriginX", "OriginY", "ShowPercent",
+    "ShowBarTotal", "BarTotalVertical", "LabelVertical", "ShowTotalifZero", "ShowTrendLine",
+    "TrendLineWidth", "ShowLinesWithBars", "PointStyle", "ShowStackedValue", "StackedTextAlign",
+    "ShowGrid", "VerticalBars", "UseYAxisLabels", "UseYAxisDates", "ShowPlotBorder", "LabelSize"};
+
+bool IsBarMember(std::string_view name) {
+    return std::find(std::begin(kBarMembers), std::end(kBarMembers), name) != std::end(kBarMembers);
+}
+
+std::vector<Member> Members(bool outputs, bool barsOnly = false) {
     std::vector<Member> list;
     for (const FuncDesc& f : DrawFunctionTable()) {
         if (f.Name.starts_with("Save") || IsOutput(f.Name) != outputs) continue;
+        if (barsOnly && !IsBarMember(f.Name)) continue;
         list.push_back({f.MemberId, std::uint16_t(f.Kind), f.Params.size()});
     }
     return list;
@@ -74,11 +90,19 @@ void Call(IDispatch& draw, const Member& m, fuzz::ByteReader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<Member> setters = Members(false);
     static const std::vector<Member> outputs = Members(true);
+    static const std::vector<Member> bars = Members(false, true);
     fuzz::ByteReader in(data, size);
     ComPtr<Tdraw> draw = Tdraw::Create();
     for (int i = 0, n = in.Pick(31); i < n && !in.Empty(); ++i) {
-        const Member& m = setters[(in.Byte() | in.Byte() << 8) % setters.size()];
-        Call(*draw, m, in);
+        const std::vector<Member>& from = in.Bool() ? bars : setters;
+        const Member& m = from[(in.Byte() | in.Byte() << 8) % from.size()];
+        // Repeats share one reading of the input: the same call, many times.
+        const unsigned repeats = in.Pick(16) == 0 ? 1 + in.Byte() * 40u : 1;
+        const std::uint8_t* mark = in.Position();
+        for (unsigned r = 0; r < repeats; ++r) {
+            in.Seek(mark);
+            Call(*draw, m, in);
+        }
     }
     Call(*draw, outputs[in.Pick(outputs.size())], in);
     return 0;
