@@ -215,8 +215,9 @@ void SumBarValues(TPlotvane& pv) {
 TBarLayout LayOutBars(Integer barWidth, Integer barGap, Word length, std::size_t count, bool widen) {
     const double n = double(count);
     double w = barWidth, g = barGap;
-    if (count == 0) {  // nothing to lay out (the handle rendering checks no data)
-    } else if (w == 0 && g == 0) {
+    // The handle rendering makes no data check: no bars, nothing to divide.
+    if (count == 0) return {w, g, double(length), double(TPlotvane::RoundPixel(length / 2.0))};
+    if (w == 0 && g == 0) {
         w = g = FloorDiv(length, 2 * n);
         if (widen && (n - 1) * g + n * (w + 1) <= length) ++w;
     } else if (w == 0) {

@@ -72,6 +72,28 @@ std::vector<Member> Members(bool outputs, bool barsOnly = false) {
     return list;
 }
 
+// The byte-array outputs of the bar kinds, plain and stacked.
+std::vector<Member> BarOutputs() {
+    std::vector<Member> list;
+    for (const FuncDesc& f : DrawFunctionTable())
+        if (IsOutput(f.Name) && !f.Name.starts_with("Save") && f.Name.ends_with("Bar"))
+            list.push_back({f.MemberId, std::uint16_t(f.Kind), f.Params.size()});
+    return list;
+}
+
+// A few well-formed data entries of each kind, so that the outputs have
+// something to draw before the settings go astray.
+void AddSomeData(IDispatch& draw, fuzz::ByteReader& in) {
+    for (int i = 0, n = 1 + in.Pick(8); i < n; ++i) {
+        std::vector<Variant> named{Variant(in.Text()), Variant(in.Real()), Variant(in.Text())};
+        InvokeByName(draw, u"AddData", DISPATCH_METHOD, named);
+        std::vector<Variant> grouped{Variant(in.Text()), Variant(in.Text()), Variant(in.Real()), Variant(in.Text())};
+        InvokeByName(draw, u"AddGroupedData", DISPATCH_METHOD, grouped);
+        std::vector<Variant> point{Variant(in.Real()), Variant(in.Real()), Variant(in.Text()), Variant(in.Text())};
+        InvokeByName(draw, u"AddPoint", DISPATCH_METHOD, point);
+    }
+}
+
 // The call of one member: usually the right kind and count, sometimes not.
 void Call(IDispatch& draw, const Member& m, fuzz::ByteReader& in) {
     std::uint16_t flags = in.Pick(4) ? m.Flags : kFlags[in.Pick(std::size(kFlags))];
@@ -91,19 +113,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::vector<Member> setters = Members(false);
     static const std::vector<Member> outputs = Members(true);
     static const std::vector<Member> bars = Members(false, true);
+    static const std::vector<Member> barOutputs = BarOutputs();
     fuzz::ByteReader in(data, size);
     ComPtr<Tdraw> draw = Tdraw::Create();
+    if (in.Pick(4) != 0) AddSomeData(*draw, in);
     for (int i = 0, n = in.Pick(31); i < n && !in.Empty(); ++i) {
         const std::vector<Member>& from = in.Bool() ? bars : setters;
         const Member& m = from[(in.Byte() | in.Byte() << 8) % from.size()];
         // Repeats share one reading of the input: the same call, many times.
-        const unsigned repeats = in.Pick(16) == 0 ? 1 + in.Byte() * 40u : 1;
+        const unsigned repeats = in.Pick(64) == 0 ? 1 + in.Byte() * 40u : 1;
         const std::uint8_t* mark = in.Position();
         for (unsigned r = 0; r < repeats; ++r) {
             in.Seek(mark);
             Call(*draw, m, in);
         }
     }
-    Call(*draw, outputs[in.Pick(outputs.size())], in);
+    const std::vector<Member>& last = in.Bool() ? barOutputs : outputs;
+    Call(*draw, last[in.Pick(last.size())], in);
     return 0;
 }
