@@ -529,8 +529,15 @@ public:
     static Integer FontHeight(const TFont& font);
 
     // Main and overlay steps that the driver runs for the other graph types.
+    // What a bar with this value shows: its share of Total in percent (0 when
+    // Total is 0) in percent mode, else the value itself.
+    double ShownBarValue(double value) const;    // bars.cpp
     void DrawVBarChart();                        // bars.cpp
     void DrawHBarChart();                        // bars.cpp
+    // A stacked item "group=name": the group is the text before the last "=" (empty
+    // without one), the name the text after it (the whole text without one).
+    static std::u16string_view StackedItemGroup(std::u16string_view item);  // stacked.cpp
+    static std::u16string_view StackedItemName(std::u16string_view item);   // stacked.cpp
     void DrawVStackedBarChart();                 // stacked.cpp
     void DrawHStackedBarChart();                 // stacked.cpp
     void DrawTrendLine(TGraphType graphType);    // overlays.cpp

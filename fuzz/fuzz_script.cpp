@@ -1,12 +1,14 @@
 // A script's view of the Draw object: up to 30 late-bound calls on members
 // picked from the function table, with arguments of any VARIANT type, then one
-// output. Half the inputs work on the line graph: their calls come mostly from
-// the members that shape it and their output is a line graph, so that points,
-// scales, symbols, texts and markers meet its drawing. Failures reported as
-// HRESULTs are the expected answer to bad input; only crashes, sanitizer
-// reports, hangs and runaway memory are faults.
+// output. Two inputs in three focus on a chart kind, bars or the line graph: most
+// of their calls come from the members that shape that kind and their output is
+// one of its pictures. A call may be repeated thousands of times, so that long
+// data lists (10,000 bars or points, thousands of groups) and odd settings meet
+// the outputs. Failures reported as HRESULTs are the expected answer to bad
+// input; only crashes, sanitizer reports, hangs and runaway memory are faults.
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +54,13 @@ struct Member {
     std::size_t Params;
 };
 
+constexpr std::string_view kBarMembers[] = {
+    "AddData", "AddGroupedData", "AddPoint", "AddMapArea", "AddYValue", "BarWidth", "BarGap", "YTop",
+    "YGrad", "YOffset", "YAxisNegative", "MaxX", "MaxY", "OriginX", "OriginY", "ShowPercent",
+    "ShowBarTotal", "BarTotalVertical", "LabelVertical", "ShowTotalifZero", "ShowTrendLine",
+    "TrendLineWidth", "ShowLinesWithBars", "PointStyle", "ShowStackedValue", "StackedTextAlign",
+    "ShowGrid", "VerticalBars", "UseYAxisLabels", "UseYAxisDates", "ShowPlotBorder", "LabelSize"};
+
 constexpr std::string_view kLineMembers[] = {
     "AddPoint", "AddMarker", "AddLineGraphText", "AddExtraLine", "AddXValue", "AddYValue", "AddMapArea",
     "XTop", "XGrad", "XOffset", "YTop", "YGrad", "YOffset", "XAxisNegative", "YAxisNegative", "MaxX", "MaxY",
@@ -61,20 +70,44 @@ constexpr std::string_view kLineMembers[] = {
     "LineGraphTextSize", "ShowGrid", "HideVGrid", "ShowPlotBorder", "ShowNumbers", "XMarkSize", "Decimals",
     "LabelSize", "PrefixX", "ShowSeparatorX", "ClearData"};
 
-bool IsLineMember(std::string_view name) {
-    return std::find(std::begin(kLineMembers), std::end(kLineMembers), name) != std::end(kLineMembers);
-}
+// A chart kind that an input may focus on: the members that shape it, and the
+// ending of its byte-array outputs ("Bar" takes the stacked ones too).
+struct Focus {
+    std::span<const std::string_view> members;
+    std::string_view outputs;
+};
+constexpr Focus kBars{kBarMembers, "Bar"}, kLines{kLineMembers, "Line"};
 
-// The members of one side (setters or outputs); with `lines`, only those of the
-// line graph: its settings and data, or its outputs.
-std::vector<Member> Members(bool outputs, bool lines = false) {
+// The setters or the outputs; with a focus, only the kind's own.
+std::vector<Member> Members(bool outputs, const Focus* focus = nullptr) {
     std::vector<Member> list;
     for (const FuncDesc& f : DrawFunctionTable()) {
         if (f.Name.starts_with("Save") || IsOutput(f.Name) != outputs) continue;
-        if (lines && !(outputs ? f.Name.ends_with("Line") : IsLineMember(f.Name))) continue;
+        if (focus && !(outputs ? f.Name.ends_with(focus->outputs)
+                               : std::ranges::find(focus->members, f.Name) != focus->members.end()))
+            continue;
         list.push_back({f.MemberId, std::uint16_t(f.Kind), f.Params.size()});
     }
     return list;
+}
+
+// Setters and outputs to draw from: all of them, or a focus's with the others
+// among its setters now and then.
+struct Pool {
+    std::vector<Member> setters, outputs;
+};
+
+// A few well-formed data entries of each kind, so that the outputs have
+// something to draw before the settings go astray.
+void AddSomeData(IDispatch& draw, fuzz::ByteReader& in) {
+    for (int i = 0, n = 1 + in.Pick(8); i < n; ++i) {
+        std::vector<Variant> named{Variant(in.Text()), Variant(in.Real()), Variant(in.Text())};
+        InvokeByName(draw, u"AddData", DISPATCH_METHOD, named);
+        std::vector<Variant> grouped{Variant(in.Text()), Variant(in.Text()), Variant(in.Real()), Variant(in.Text())};
+        InvokeByName(draw, u"AddGroupedData", DISPATCH_METHOD, grouped);
+        std::vector<Variant> point{Variant(in.Real()), Variant(in.Real()), Variant(in.Text()), Variant(in.Text())};
+        InvokeByName(draw, u"AddPoint", DISPATCH_METHOD, point);
+    }
 }
 
 // The call of one member: usually the right kind and count, sometimes not.
@@ -93,19 +126,24 @@ void Call(IDispatch& draw, const Member& m, fuzz::ByteReader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::vector<Member> setters = Members(false);
-    static const std::vector<Member> outputs = Members(true);
-    static const std::vector<Member> lineSetters = Members(false, true);
-    static const std::vector<Member> lineOutputs = Members(true, true);
+    static const Pool pools[] = {{Members(false), Members(true)},
+                                 {Members(false, &kBars), Members(true, &kBars)},
+                                 {Members(false, &kLines), Members(true, &kLines)}};
     fuzz::ByteReader in(data, size);
-    const bool lines = in.Bool();
+    const Pool& pool = pools[in.Pick(std::size(pools))];
     ComPtr<Tdraw> draw = Tdraw::Create();
+    if (in.Pick(4) != 0) AddSomeData(*draw, in);
     for (int i = 0, n = in.Pick(31); i < n && !in.Empty(); ++i) {
-        const std::vector<Member>& from = lines && in.Pick(4) ? lineSetters : setters;
+        const std::vector<Member>& from = in.Pick(4) ? pool.setters : pools[0].setters;
         const Member& m = from[(in.Byte() | in.Byte() << 8) % from.size()];
-        Call(*draw, m, in);
+        // Repeats share one reading of the input: the same call, many times.
+        const unsigned repeats = in.Pick(64) == 0 ? 1 + in.Byte() * 40u : 1;
+        const std::uint8_t* mark = in.Position();
+        for (unsigned r = 0; r < repeats; ++r) {
+            in.Seek(mark);
+            Call(*draw, m, in);
+        }
     }
-    const std::vector<Member>& ends = lines ? lineOutputs : outputs;
-    Call(*draw, ends[in.Pick(ends.size())], in);
+    Call(*draw, pool.outputs[in.Pick(pool.outputs.size())], in);
     return 0;
 }
