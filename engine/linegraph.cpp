@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/keep.h"
 #include "engine/plotvane.h"
 
 namespace pv {
@@ -52,25 +53,6 @@ void DrawPlotRectangle(TPlotvane& pv, const TPlotArea& a) {
     pv.FBitmap->Canvas().Rectangle(TPlotvane::ClampPixel(a.left), TPlotvane::ClampPixel(a.top),
                                    TPlotvane::ClampPixel(a.right + 1), TPlotvane::ClampPixel(a.bottom + 1));
 }
-
-// The scale settings that an automatic choice fills in for one render.
-class TScaleKeeper {
-public:
-    explicit TScaleKeeper(TPlotvane& pv)
-        : pv_(pv), xGrad_(pv.FXGrad), xTop_(pv.FXTop), yGrad_(pv.FYGrad), yTop_(pv.FYTop) {}
-    ~TScaleKeeper() {
-        pv_.FXGrad = xGrad_;
-        pv_.FXTop = xTop_;
-        pv_.FYGrad = yGrad_;
-        pv_.FYTop = yTop_;
-    }
-    TScaleKeeper(const TScaleKeeper&) = delete;
-    TScaleKeeper& operator=(const TScaleKeeper&) = delete;
-
-private:
-    TPlotvane& pv_;
-    double xGrad_, xTop_, yGrad_, yTop_;
-};
 
 // Writes the X tick texts of one render: numbers or dates, prefix and suffix or
 // the user's labels, upright or reading upwards below the tick.
@@ -123,7 +105,8 @@ TPoint TPlotvane::LinePixel(double x, double y) const {
 }
 
 void TPlotvane::DrawLineGraph() {
-    const TScaleKeeper keeper(*this);
+    // An automatic choice lives for this render only, even one that fails.
+    const TKeep scale(FXGrad, FXTop, FYGrad, FYTop);
     PrepareBitmap(dgtLine);
     PaintBackground();
     TCanvas& canvas = FBitmap->Canvas();
