@@ -1,7 +1,9 @@
 // Line graph pictures: the X axis, the series with its symbols and image-map
 // circles, markers and line-graph texts, each step drawn on its own canvas.
 // Default geometry: origin (50, 250), X axis 250 pixels long, Y axis 200.
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -437,7 +439,10 @@ TEST(LineGraph, PlotAreaOfTheDefaultGeometry) {
 TEST(LineGraph, AutomaticScaleLivesOnlyInTheReadBacks) {
     TPlotvane pv(kUS);
     AddZeroToSeven(pv);
-    pv.FFirstBarPos = pv.FLastBarPos = pv.FReadBarGap = pv.FReadBarWidth = 7;  // as a bar chart left them
+    pv.AddData(u"A", 3, u"00FF00");
+    pv.AddData(u"B", 5, u"0000FF");
+    Render(pv, dgtVBar);
+    const Integer bars[] = {pv.FFirstBarPos, pv.FLastBarPos, pv.FReadBarGap, pv.FReadBarWidth};
     Render(pv, dgtLine);
     EXPECT_EQ(pv.FXTop, 0);
     EXPECT_EQ(pv.FXGrad, 0);
@@ -450,7 +455,9 @@ TEST(LineGraph, AutomaticScaleLivesOnlyInTheReadBacks) {
     EXPECT_EQ(pv.GraphX(50), pv.FXOffset);
     EXPECT_EQ(pv.GraphY(250), pv.FYOffset);
     EXPECT_EQ(pv.GraphX(300), 8);
-    for (Integer v : {pv.FFirstBarPos, pv.FLastBarPos, pv.FReadBarGap, pv.FReadBarWidth}) EXPECT_EQ(v, 7);
+    EXPECT_GT(bars[3], 0);
+    const Integer kept[] = {pv.FFirstBarPos, pv.FLastBarPos, pv.FReadBarGap, pv.FReadBarWidth};
+    EXPECT_TRUE(std::equal(std::begin(bars), std::end(bars), kept)) << "the bar chart's read-backs stay";
 
     pv.FXTop = 5;
     pv.FXOffset = 5;
