@@ -156,7 +156,8 @@ void TPlotvane::DrawLineXAxis() {
 
     // Ticks 1 to n right of the origin, up to the axis end; left of it as many as fit.
     const double n = std::nearbyint(range / FXGrad);
-    const double fit = spacing > 0 ? std::min(n, double(positive) / spacing) : n;
+    // A side of L pixels holds the ticks up to (L + 1/2) / S: count one more pixel.
+    const double fit = spacing > 0 ? std::min(n, (double(positive) + 1) / spacing) : n;
     for (double i = 1, step = TickStep(fit); i <= n && std::isfinite(i); i += step) {
         const double value = FXGrad * i + FXOffset;
         if (IsBeyondAxisEnd(value, FXTop)) break;
@@ -165,7 +166,7 @@ void TPlotvane::DrawLineXAxis() {
         tick(offset, value);
     }
     if (spacing > 0) {
-        for (double j = 1, step = TickStep(FXAxisNegative / spacing); std::isfinite(j); j += step) {
+        for (double j = 1, step = TickStep((FXAxisNegative + 1.0) / spacing); std::isfinite(j); j += step) {
             const Integer offset = RoundPixel(j * spacing);
             if (offset > FXAxisNegative) break;
             tick(-std::int64_t(offset), FXOffset - FXGrad * j);

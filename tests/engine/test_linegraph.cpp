@@ -513,6 +513,8 @@ TEST(LineGraph, HostileInputGivesAPictureOrAClearError) {
         {"top below the offset", [](TPlotvane& p) { p.FXTop = 2; p.FXOffset = 1e6; p.FYTop = -3; p.FYOffset = 4; }},
         {"negative graduations", [](TPlotvane& p) { p.FXTop = 10; p.FXGrad = -1; p.FYTop = 10; p.FYGrad = -2; }},
         {"sliver graduations", [](TPlotvane& p) { p.FXTop = 1e300; p.FXGrad = 1e-300; p.FYTop = 1e300; p.FYGrad = 1e-300; p.FXAxisNegative = 100; }},
+        // Ticks of the smallest graduation all round to the origin (found by fuzzing).
+        {"denormal graduation", [](TPlotvane& p) { p.FXTop = 1; p.FXGrad = std::numeric_limits<double>::denorm_min(); }},
         {"infinite scale", [&](TPlotvane& p) { p.FXTop = inf; p.FXGrad = 1; p.FYTop = nan; p.FXOffset = -inf; }},
         {"axes longer than the picture", [](TPlotvane& p) { p.FMaxX = p.FMaxY = p.FXAxisNegative = p.FYAxisNegative = 65535; p.FOriginX = p.FOriginY = 65535; }},
         {"negative parts longer than the axes", [](TPlotvane& p) { p.FXAxisNegative = 300; p.FYAxisNegative = 300; }},
