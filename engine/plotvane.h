@@ -569,7 +569,8 @@ public:
 
     // Coordinate queries (queries.cpp)
 
-    // The X (Y) value at a pixel column (row) of the last line graph; 0 before any.
+    // The X (Y) value at a pixel column (row) on the scale of the last line graph;
+    // 0 until a rendering has filled the read-back values.
     double GraphX(Integer pixelX) const;
     double GraphY(Integer pixelY) const;
     // A pixel of the last picture; 0xFFFFFFFF outside it or before any rendering.

@@ -455,6 +455,9 @@ TEST(LineGraph, AutomaticScaleLivesOnlyInTheReadBacks) {
     EXPECT_EQ(pv.GraphX(50), pv.FXOffset);
     EXPECT_EQ(pv.GraphY(250), pv.FYOffset);
     EXPECT_EQ(pv.GraphX(300), 8);
+    Render(pv, dgtVBar);
+    EXPECT_EQ(pv.GraphX(300), 8) << "still the scale of the last line graph";
+    Render(pv, dgtLine);
     EXPECT_GT(bars[3], 0);
     const Integer kept[] = {pv.FFirstBarPos, pv.FLastBarPos, pv.FReadBarGap, pv.FReadBarWidth};
     EXPECT_TRUE(std::equal(std::begin(bars), std::end(bars), kept)) << "the bar chart's read-backs stay";
