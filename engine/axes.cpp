@@ -57,29 +57,57 @@ TPixelScale ValueScale(const TPlotvane& pv, std::int64_t maximum, Word length, b
     return scale;
 }
 
+// Ticks closer than a pixel fall on one spot: only the last of them is drawn, as
+// it would end up on top, so a graduation that is a sliver of the range costs one
+// tick and text per pixel rather than one per graduation.
+template <class Draw>
+class TTickRun {
+public:
+    explicit TTickRun(Draw& draw) : draw_(draw) {}
+    void Add(double value, Integer distance) {
+        if (pending_ && distance != distance_) draw_(value_, distance_);
+        pending_ = true;
+        value_ = value;
+        distance_ = distance;
+    }
+    void Finish() {
+        if (pending_) draw_(value_, distance_);
+    }
+
+private:
+    Draw& draw_;
+    bool pending_ = false;
+    double value_ = 0;
+    Integer distance_ = 0;
+};
+
 // Ticks 1, 2, ... of the positive side: the graduation rounded into the range,
 // cut at the end of the axis or at its length in pixels. `draw` gets the tick's
 // value and its distance from the origin.
 template <class Draw>
 void ForPositiveTicks(const TPlotvane& pv, double count, double perTick, Word length, Draw draw) {
+    TTickRun<Draw> run(draw);
     for (double i = 1; i <= count && i <= MaxTicks; ++i) {
         const double value = pv.FYGrad * i + pv.FYOffset;
         if (pv.IsBeyondAxisEnd(value, pv.FYTop)) break;
         const Integer distance = TPlotvane::RoundPixel(i * perTick);
         if (distance > length) break;
-        draw(value, distance);
+        run.Add(value, distance);
     }
+    run.Finish();
 }
 
 // Ticks of the negative side, down to its length; none without a pixel scale.
 template <class Draw>
 void ForNegativeTicks(const TPlotvane& pv, double perTick, Draw draw) {
     if (!(perTick > 0)) return;
+    TTickRun<Draw> run(draw);
     for (double j = 1; j <= MaxTicks; ++j) {
         const Integer distance = TPlotvane::RoundPixel(j * perTick);
         if (distance > pv.FYAxisNegative) break;
-        draw(pv.FYOffset - pv.FYGrad * j, distance);
+        run.Add(pv.FYOffset - pv.FYGrad * j, distance);
     }
+    run.Finish();
 }
 
 // Text of a tick: a percent text, the user label or the prefixed number (vertical

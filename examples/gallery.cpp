@@ -345,6 +345,7 @@ void ProfitBars(Script& s) {
     AddRegions(s);
     s.Call(u"AddData", {u"Overseas", -35.0, u"E6503C"});
     s.Put(u"VerticalBars", false);
+    s.Put(u"OriginX", std::int32_t(120));
     s.Put(u"YAxisNegative", std::int32_t(60));
     s.Put(u"ShowBarTotal", true);
     s.Put(u"ShowGrid", true);

@@ -98,8 +98,11 @@ struct Pool {
 };
 
 // A few well-formed data entries of each kind, so that the outputs have
-// something to draw before the settings go astray.
+// something to draw before the settings go astray; half the time the bar kinds
+// turn horizontal.
 void AddSomeData(IDispatch& draw, fuzz::ByteReader& in) {
+    const Variant horizontal(false);
+    if (in.Bool()) InvokeByName(draw, u"VerticalBars", DISPATCH_PROPERTYPUT, {&horizontal, 1});
     for (int i = 0, n = 1 + in.Pick(8); i < n; ++i) {
         std::vector<Variant> named{Variant(in.Text()), Variant(in.Real()), Variant(in.Text())};
         InvokeByName(draw, u"AddData", DISPATCH_METHOD, named);

@@ -1,6 +1,7 @@
 // Bar charts, vertical and horizontal, read back from the picture. Default plot:
 // origin (50, 250), 250 wide and 200 high; an 11-pixel label font. The legend is
 // off unless a test needs it.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,17 @@ TEST(BarBadInput, SettingsAndDataGiveAPicture) {
         {"tiny graduation", [](TPlotvane& pv) { pv.FYTop = 1e300; pv.FYGrad = 1e-300; }},
         {"top below offset", [](TPlotvane& pv) { pv.FYTop = -5; pv.FYOffset = 10; pv.FYGrad = 1; }},
         {"graduation without range", [](TPlotvane& pv) { pv.FYTop = 7; pv.FYOffset = 7; }},
+        {"scale not a number", [](TPlotvane& pv) {
+             pv.FYTop = std::numeric_limits<double>::quiet_NaN();
+             pv.FYGrad = std::numeric_limits<double>::infinity();
+             pv.FYOffset = -std::numeric_limits<double>::infinity();
+         }},
+        {"negative graduation", [](TPlotvane& pv) { pv.FYTop = 50; pv.FYGrad = -10; }},
+        // Found by the fuzzer: 65536 ticks on one pixel, each with a 222-point text.
+        {"offset far above the automatic top, large font", [](TPlotvane& pv) {
+             pv.FYOffset = 4294967295.0;
+             pv.FLabelFont.Size = 222;
+         }},
         {"everything shown, percent", [](TPlotvane& pv) {
              pv.FShowPercent = pv.FShowBarTotal = pv.FShowGrid = pv.FShowTrendLine = pv.FShowStackedValues = true;
              pv.FLabelVertical = pv.FBarTotalVertical = true;
@@ -344,6 +356,18 @@ TEST(BarBadInput, SettingsAndDataGiveAPicture) {
                 EXPECT_EQ(bitmap->Width(), 400) << c.what;
             }
         }
+    }
+}
+
+// The handle rendering makes no data check: a bar chart without bars is axes only.
+TEST(BarBadInput, HandleWithoutDataDrawsTheFrame) {
+    for (TGraphType type : {dgtVBar, dgtHBar}) {
+        TPlotvane pv(kUS);
+        const HBITMAP handle = pv.Handle(type);
+        THandleInfo info;
+        ASSERT_TRUE(GetHandleInfo(handle, info));
+        EXPECT_EQ(info.Width, 400);
+        EXPECT_TRUE(DeleteObject(handle));
     }
 }
 
