@@ -162,8 +162,7 @@ void TPlotvane::DrawStackedLegend() {
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = ItemIndex(*this, k, n);
         // The item is "group=name": the name is the text after the last "=".
-        const std::u16string_view item = StackedNameList[i];
-        const std::u16string_view name = item.substr(item.rfind(u'=') + 1);
+        const std::u16string_view name = StackedItemName(StackedNameList[i]);
         if (FLegendHideEmptyNames && name.empty()) continue;
         if (!seen.insert(name).second) continue;
         entries.push_back({name, SetColour(StackedColourList[i], 0)});

@@ -6,4 +6,6 @@ namespace pv {
 
 void TPlotvane::DrawLineGraph() { throw ENotImplemented(); }
 
+void TPlotvane::DrawPoint(Integer, Integer, TPointStyle, Word, TColor) { throw ENotImplemented(); }
+
 }  // namespace pv

@@ -395,6 +395,19 @@ public:
     std::u16string GetXAxisLabel(std::u16string_view valueText) const;
     std::u16string GetYAxisLabel(std::u16string_view valueText) const;
 
+    // Value axes and grid (axes.cpp)
+
+    // The vertical value axis of dgtVBar, dgtLine or dgtVStackedBar: the grid first
+    // when it is shown, then the scale, YLinePX, the axis line, ticks, tick texts
+    // and TextLeft (leftmost column of the tick texts).
+    void DrawVerticalValueAxis(TGraphType graphType);
+    // The horizontal value axis of dgtHBar or dgtHStackedBar with its own grid
+    // lines; recomputes Total for bars and sets TextBottom (a height, not a row).
+    void DrawHorizontalValueAxis(TGraphType graphType);
+    // Grid lines of the vertical charts at the value ticks, and for the line graph
+    // also at the X ticks (its X scale is chosen here first).
+    void DrawGrid(TGraphType graphType);
+
     // Render driver (render.cpp)
 
     // Renders a graph of the type and hands the caller a copy of the picture in
@@ -426,13 +439,22 @@ public:
     static Integer FontHeight(const TFont& font);
 
     // Main and overlay steps that the driver runs for the other graph types.
+    // What a bar with this value shows: its share of Total in percent (0 when
+    // Total is 0) in percent mode, else the value itself.
+    double ShownBarValue(double value) const;    // bars.cpp
     void DrawVBarChart();                        // bars.cpp
     void DrawHBarChart();                        // bars.cpp
+    // A stacked item "group=name": the group is the text before the last "=" (empty
+    // without one), the name the text after it (the whole text without one).
+    static std::u16string_view StackedItemGroup(std::u16string_view item);  // stacked.cpp
+    static std::u16string_view StackedItemName(std::u16string_view item);   // stacked.cpp
     void DrawVStackedBarChart();                 // stacked.cpp
     void DrawHStackedBarChart();                 // stacked.cpp
     void DrawTrendLine(TGraphType graphType);    // overlays.cpp
     void DrawLinesWithBars(TGraphType graphType);  // overlays.cpp
     void DrawLineGraph();                        // linegraph.cpp
+    // One point symbol of a style and half-size centred on (x, y), in a colour.
+    void DrawPoint(Integer x, Integer y, TPointStyle style, Word size, TColor colour);  // linegraph.cpp
     void DrawMarkers();                          // annotations.cpp
     void DrawLineGraphTexts();                   // annotations.cpp
     // Every extra line, in list order; restores the pen afterwards.

@@ -34,12 +34,6 @@ std::int64_t LargestCeil(const TPlotvane& pv, const TStrings& values) {
     return m;
 }
 
-// The group of a stacked item "group=name" is the text before its last "=".
-std::u16string_view GroupOf(std::u16string_view item) {
-    const std::size_t eq = item.rfind(u'=');
-    return eq == std::u16string_view::npos ? item : item.substr(0, eq);
-}
-
 // Axis pixels per tick for a spacing of n label-font sizes; 0 when no tick fits.
 std::int64_t TicksPerAxis(Word axisLength, int fontSize, int n) {
     const std::int64_t spacing = std::int64_t(fontSize) * n;
@@ -92,7 +86,7 @@ Integer TPlotvane::MaxStackTotal() const {
     for (const auto& group : StackedGroupList) totals.emplace(group, 0.0);
     const std::size_t n = std::min(StackedNameList.size(), StackedValueList.size());
     for (std::size_t i = 0; i < n; ++i)
-        if (auto it = totals.find(GroupOf(StackedNameList[i])); it != totals.end())
+        if (auto it = totals.find(StackedItemGroup(StackedNameList[i])); it != totals.end())
             it->second += double(CeilToInt64(StoredValue(StackedValueList[i])));
     double largest = 0;
     for (const auto& [group, total] : totals) largest = std::max(largest, total);

@@ -209,14 +209,14 @@ private:
 };
 
 struct Format {
-    const char16_t* save;
+    const char16_t* name;  // as in the Save members: SavePNGPie, SaveGIFBar, ...
     const char* extension;
 };
-constexpr Format kPNG{u"SavePNGPie", ".png"}, kGIF{u"SaveGIFPie", ".gif"}, kJPG{u"SaveJPGPie", ".jpg"},
-    kBMP{u"SaveBMPPie", ".bmp"};
+constexpr Format kPNG{u"PNG", ".png"}, kGIF{u"GIF", ".gif"}, kJPG{u"JPG", ".jpg"}, kBMP{u"BMP", ".bmp"};
 
 struct Chart {
     const char* name;
+    const char16_t* kind;  // Pie, Bar or StackedBar
     std::function<void(Script&)> make;
     std::vector<Format> formats;
 };
@@ -265,13 +265,72 @@ void ManyWedges(Script& s) {
     s.Put(u"LegendTextSize", std::int32_t(6));
 }
 
+// Twelve months with grid, totals, a trend line and a target line over the bars.
+void MonthlyBars(Script& s) {
+    const char16_t* months[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+    const double sales[] = {42, 38, 51, 47, 60, 72, 68, 75, 63, 55, 49, 70};
+    for (int i = 0; i < 12; ++i) s.Call(u"AddData", {months[i], sales[i], u"3C82D2"});
+    for (int i = 0; i < 12; ++i) s.Call(u"AddPoint", {double(i), 50.0 + 2 * i, u"E6503C", u"Target"});
+    s.Put(u"ShowGrid", true);
+    s.Put(u"ShowBarTotal", true);
+    s.Put(u"ShowTrendLine", true);
+    s.Put(u"TrendLineColor", u"5AAA50");
+    s.Put(u"TrendLineName", u"Trend");
+    s.Put(u"ShowLinesWithBars", true);
+    s.Put(u"Title", u"Monthly sales");
+    s.Put(u"TitleX", std::int32_t(10));
+    s.Put(u"TitleY", std::int32_t(8));
+}
+
+// Gains and losses on horizontal bars: names move right of the axis for losses.
+void ProfitBars(Script& s) {
+    AddRegions(s);
+    s.Call(u"AddData", {u"Overseas", -35.0, u"E6503C"});
+    s.Put(u"VerticalBars", false);
+    s.Put(u"OriginX", std::int32_t(120));
+    s.Put(u"YAxisNegative", std::int32_t(60));
+    s.Put(u"ShowBarTotal", true);
+    s.Put(u"ShowGrid", true);
+    s.Put(u"ShowPlotBorder", true);
+    s.Put(u"PlotAreaColor", u"FFF8DC");
+}
+
+void AddQuarters(Script& s) {
+    const char16_t* products[] = {u"Tea", u"Coffee", u"Cocoa"};
+    const char16_t* colours[] = {u"5AAA50", u"965AC8", u"FABE32"};
+    const double values[4][3] = {{12, 20, 5}, {15, 22, 4}, {18, 19, 9}, {21, 25, 12}};
+    const char16_t* quarters[] = {u"Q1", u"Q2", u"Q3", u"Q4"};
+    for (int q = 0; q < 4; ++q)
+        for (int p = 0; p < 3; ++p) s.Call(u"AddGroupedData", {quarters[q], products[p], values[q][p], colours[p]});
+}
+
+void StackedQuarters(Script& s) {
+    AddQuarters(s);
+    s.Put(u"ShowStackedValue", true);
+    s.Put(u"ShowBarTotal", true);
+    s.Put(u"ShowGrid", true);
+}
+
+void HorizontalStacked(Script& s) {
+    AddQuarters(s);
+    s.Put(u"VerticalBars", false);
+    s.Put(u"ShowStackedValue", true);
+    s.Put(u"StackedTextAlign", std::int32_t(pv::stCentreH));
+    s.Put(u"ShowBarTotal", true);
+}
+
 const std::vector<Chart>& Charts() {
     static const std::vector<Chart> charts = {
-        {"pie", AddRegions, {kPNG, kGIF, kJPG, kBMP}},
-        {"pie_percent", PercentPie, {kPNG}},
-        {"pie_title_texts", TitledPie, {kPNG}},
-        {"pie_transparent", TransparentPie, {kPNG, kGIF}},
-        {"pie_many", ManyWedges, {kGIF, kPNG}},
+        {"pie", u"Pie", AddRegions, {kPNG, kGIF, kJPG, kBMP}},
+        {"pie_percent", u"Pie", PercentPie, {kPNG}},
+        {"pie_title_texts", u"Pie", TitledPie, {kPNG}},
+        {"pie_transparent", u"Pie", TransparentPie, {kPNG, kGIF}},
+        {"pie_many", u"Pie", ManyWedges, {kGIF, kPNG}},
+        {"bars", u"Bar", MonthlyBars, {kPNG, kGIF, kJPG, kBMP}},
+        {"bars_horizontal", u"Bar", ProfitBars, {kPNG, kGIF}},
+        {"stacked", u"StackedBar", StackedQuarters, {kPNG, kGIF, kJPG, kBMP}},
+        {"stacked_horizontal", u"StackedBar", HorizontalStacked, {kPNG, kGIF}},
     };
     return charts;
 }
@@ -306,7 +365,7 @@ int main(int argc, char** argv) {
             chart.make(script);
             for (const Format& f : chart.formats) {
                 const std::filesystem::path file = dir / (std::string(chart.name) + f.extension);
-                script.Call(f.save, {pv::FromUtf8(file.string())});
+                script.Call(std::u16string(u"Save") + f.name + chart.kind, {pv::FromUtf8(file.string())});
                 std::printf("%s\n", file.string().c_str());
             }
         } catch (const std::exception& e) {

@@ -1,7 +1,11 @@
 // A script's view of the Draw object: up to 30 late-bound calls on members
 // picked from the function table, with arguments of any VARIANT type, then one
-// output. Failures reported as HRESULTs are the expected answer to bad input;
+// output. Half the picks come from the members that shape bar and stacked charts,
+// and a call may be repeated thousands of times, so that long data lists (10,000
+// bars, thousands of groups) and odd bar settings meet the bar outputs. Failures reported as HRESULTs are the expected answer to bad input;
 // only crashes, sanitizer reports, hangs and runaway memory are faults.
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -47,13 +51,50 @@ struct Member {
     std::size_t Params;
 };
 
-std::vector<Member> Members(bool outputs) {
+constexpr std::string_view kBarMembers[] = {
+    "AddData", "AddGroupedData", "AddPoint", "AddMapArea", "AddYValue", "BarWidth", "BarGap", "YTop",
+    "YGrad", "YOffset", "YAxisNegative", "MaxX", "MaxY", "OriginX", "OriginY", "ShowPercent",
+    "ShowBarTotal", "BarTotalVertical", "LabelVertical", "ShowTotalifZero", "ShowTrendLine",
+    "TrendLineWidth", "ShowLinesWithBars", "PointStyle", "ShowStackedValue", "StackedTextAlign",
+    "ShowGrid", "VerticalBars", "UseYAxisLabels", "UseYAxisDates", "ShowPlotBorder", "LabelSize"};
+
+bool IsBarMember(std::string_view name) {
+    return std::find(std::begin(kBarMembers), std::end(kBarMembers), name) != std::end(kBarMembers);
+}
+
+std::vector<Member> Members(bool outputs, bool barsOnly = false) {
     std::vector<Member> list;
     for (const FuncDesc& f : DrawFunctionTable()) {
         if (f.Name.starts_with("Save") || IsOutput(f.Name) != outputs) continue;
+        if (barsOnly && !IsBarMember(f.Name)) continue;
         list.push_back({f.MemberId, std::uint16_t(f.Kind), f.Params.size()});
     }
     return list;
+}
+
+// The byte-array outputs of the bar kinds, plain and stacked.
+std::vector<Member> BarOutputs() {
+    std::vector<Member> list;
+    for (const FuncDesc& f : DrawFunctionTable())
+        if (IsOutput(f.Name) && !f.Name.starts_with("Save") && f.Name.ends_with("Bar"))
+            list.push_back({f.MemberId, std::uint16_t(f.Kind), f.Params.size()});
+    return list;
+}
+
+// A few well-formed data entries of each kind, so that the outputs have
+// something to draw before the settings go astray; half the time the bar kinds
+// turn horizontal.
+void AddSomeData(IDispatch& draw, fuzz::ByteReader& in) {
+    const Variant horizontal(false);
+    if (in.Bool()) InvokeByName(draw, u"VerticalBars", DISPATCH_PROPERTYPUT, {&horizontal, 1});
+    for (int i = 0, n = 1 + in.Pick(8); i < n; ++i) {
+        std::vector<Variant> named{Variant(in.Text()), Variant(in.Real()), Variant(in.Text())};
+        InvokeByName(draw, u"AddData", DISPATCH_METHOD, named);
+        std::vector<Variant> grouped{Variant(in.Text()), Variant(in.Text()), Variant(in.Real()), Variant(in.Text())};
+        InvokeByName(draw, u"AddGroupedData", DISPATCH_METHOD, grouped);
+        std::vector<Variant> point{Variant(in.Real()), Variant(in.Real()), Variant(in.Text()), Variant(in.Text())};
+        InvokeByName(draw, u"AddPoint", DISPATCH_METHOD, point);
+    }
 }
 
 // The call of one member: usually the right kind and count, sometimes not.
@@ -74,12 +115,23 @@ void Call(IDispatch& draw, const Member& m, fuzz::ByteReader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<Member> setters = Members(false);
     static const std::vector<Member> outputs = Members(true);
+    static const std::vector<Member> bars = Members(false, true);
+    static const std::vector<Member> barOutputs = BarOutputs();
     fuzz::ByteReader in(data, size);
     ComPtr<Tdraw> draw = Tdraw::Create();
+    if (in.Pick(4) != 0) AddSomeData(*draw, in);
     for (int i = 0, n = in.Pick(31); i < n && !in.Empty(); ++i) {
-        const Member& m = setters[(in.Byte() | in.Byte() << 8) % setters.size()];
-        Call(*draw, m, in);
+        const std::vector<Member>& from = in.Bool() ? bars : setters;
+        const Member& m = from[(in.Byte() | in.Byte() << 8) % from.size()];
+        // Repeats share one reading of the input: the same call, many times.
+        const unsigned repeats = in.Pick(64) == 0 ? 1 + in.Byte() * 40u : 1;
+        const std::uint8_t* mark = in.Position();
+        for (unsigned r = 0; r < repeats; ++r) {
+            in.Seek(mark);
+            Call(*draw, m, in);
+        }
     }
-    Call(*draw, outputs[in.Pick(outputs.size())], in);
+    const std::vector<Member>& last = in.Bool() ? barOutputs : outputs;
+    Call(*draw, last[in.Pick(last.size())], in);
     return 0;
 }
