@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "engine/keep.h"
 #include "engine/plotvane.h"
 
 namespace pv {
@@ -25,23 +26,8 @@ TBarLayout LayOutBars(Integer barWidth, Integer barGap, Word length, std::size_t
 
 // BarWidth, BarGap, YTop and YGrad as they were when the chart step began, put
 // back when it ends, so the automatic choices show only in the read-back fields.
-class TSavedBarSettings {
-public:
-    explicit TSavedBarSettings(TPlotvane& pv)
-        : pv_(pv), width_(pv.FBarWidth), gap_(pv.FBarGap), grad_(pv.FYGrad), top_(pv.FYTop) {}
-    ~TSavedBarSettings() {
-        pv_.FBarWidth = width_;
-        pv_.FBarGap = gap_;
-        pv_.FYGrad = grad_;
-        pv_.FYTop = top_;
-    }
-    TSavedBarSettings(const TSavedBarSettings&) = delete;
-    TSavedBarSettings& operator=(const TSavedBarSettings&) = delete;
-
-private:
-    TPlotvane& pv_;
-    Integer width_, gap_;
-    double grad_, top_;
+struct TSavedBarSettings : TKeep<Integer, Integer, double, double> {
+    explicit TSavedBarSettings(TPlotvane& pv) : TKeep(pv.FBarWidth, pv.FBarGap, pv.FYGrad, pv.FYTop) {}
 };
 
 // Background, plot area, value axis, border and the category axis of a vertical

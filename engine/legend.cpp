@@ -20,10 +20,7 @@ struct TLegendEntry {
 enum class TLegendKind { Named, Lines, Stacked };
 
 // Layout sums can outgrow 32 bits with thousands of entries and large squares.
-int Px(long long v) {
-    constexpr long long limit = 1LL << 30;
-    return int(std::clamp(v, -limit, limit));
-}
+int Px(long long v) { return TPlotvane::ClampPixel(v); }
 
 // One entry per line: each line's points are contiguous, so a change of colour
 // starts the next line.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/keep.h"
 #include "engine/plotvane.h"
 
 namespace pv {
@@ -12,20 +13,8 @@ namespace pv {
 namespace {
 
 // Pen width and colour as an overlay found them, put back when it ends.
-class TSavedPen {
-public:
-    explicit TSavedPen(TPen& pen) : pen_(pen), width_(pen.Width), colour_(pen.Color) {}
-    ~TSavedPen() {
-        pen_.Width = width_;
-        pen_.Color = colour_;
-    }
-    TSavedPen(const TSavedPen&) = delete;
-    TSavedPen& operator=(const TSavedPen&) = delete;
-
-private:
-    TPen& pen_;
-    int width_;
-    TColor colour_;
+struct TSavedPen : TKeep<int, TColor> {
+    explicit TSavedPen(TPen& pen) : TKeep(pen.Width, pen.Color) {}
 };
 
 bool IsVertical(TGraphType graphType) { return graphType == dgtVBar || graphType == dgtVStackedBar; }

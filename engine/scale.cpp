@@ -28,7 +28,8 @@ std::int64_t CeilToInt64(double v) {
     return std::int64_t(c);
 }
 
-std::int64_t LargestCeil(const TPlotvane& pv, const TStrings& values) {
+template <typename List>
+std::int64_t LargestCeil(const TPlotvane& pv, const List& values) {
     std::int64_t m = 0;
     for (const auto& text : values) m = std::max(m, CeilToInt64(pv.StoredValue(text)));
     return m;
@@ -54,7 +55,7 @@ std::u16string LookUpLabel(const TSortedStrings& labels, std::u16string_view val
         if (c != fs.ThousandSeparator) plain += c;
     double value = 0;
     if (!TryStrToFloat(plain, value, fs))
-        throw EConvertError("'" + ToUtf8(plain) + "' is not a valid floating point value.");
+        throw EConvertError("'" + ToUtf8(valueText) + "' is not a valid floating point value.");
     const std::u16string key = FloatToStrG(value, 15, fs);
     for (const auto& item : labels) {
         const std::size_t eq = item.find(u'=');

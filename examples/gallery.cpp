@@ -209,14 +209,14 @@ private:
 };
 
 struct Format {
-    const char16_t* name;  // as in the Save members: SavePNGPie, SaveGIFBar, ...
+    const char16_t* name;  // as in the Save members: SavePNGPie, SaveGIFBar, SaveJPGLine, ...
     const char* extension;
 };
 constexpr Format kPNG{u"PNG", ".png"}, kGIF{u"GIF", ".gif"}, kJPG{u"JPG", ".jpg"}, kBMP{u"BMP", ".bmp"};
 
 struct Chart {
     const char* name;
-    const char16_t* kind;  // Pie, Bar or StackedBar
+    const char16_t* kind;  // Pie, Bar, Line or StackedBar
     std::function<void(Script&)> make;
     std::vector<Format> formats;
 };
@@ -263,6 +263,63 @@ void ManyWedges(Script& s) {
         s.Call(u"AddData", {u"Item " + std::u16string(1, char16_t(u'A' + i)), double(5 + i % 7), u"R"});
     s.Put(u"ShowLabel", false);
     s.Put(u"LegendTextSize", std::int32_t(6));
+}
+
+// Two weeks of readings from three sensors, added as they arrive: one point per
+// sensor in turn.
+void AddReadings(Script& s) {
+    const char16_t* sensors[] = {u"Hall", u"Office", u"Store"};
+    const char16_t* colours[] = {u"E6503C", u"3C82D2", u"5AAA50"};
+    for (int day = 0; day <= 14; ++day)
+        for (int k = 0; k < 3; ++k)
+            s.Call(u"AddPoint", {double(day), 12 + 4 * k + 3 * std::sin(day / (2.0 + k)), colours[k], sensors[k]});
+    s.Put(u"XAxisText", u"Day");
+    s.Put(u"YAxisText", u"Temperature");
+}
+
+void PlainLines(Script& s) {
+    AddReadings(s);
+    s.Put(u"Title", u"Temperatures");
+    s.Put(u"TitleX", std::int32_t(50));
+    s.Put(u"TitleY", std::int32_t(20));
+    s.Put(u"ShowGrid", true);
+    s.Put(u"GridColor", u"C8C8C8");
+}
+
+// Every symbol, markers, annotated points and an extra line.
+void AnnotatedLines(Script& s) {
+    AddReadings(s);
+    s.Put(u"PointStyle", std::int32_t(6));
+    s.Put(u"PointSize", std::int32_t(3));
+    s.Put(u"LineWidth", std::int32_t(2));
+    s.Put(u"PlotAreaColor", u"FFF8DC");
+    s.Put(u"ShowPlotBorder", true);
+    s.Put(u"XValuesVertical", false);
+    for (int style = 1; style <= 8; ++style)
+        s.Call(u"AddMarker", {1.5 * style, 26.0, std::int32_t(style), std::int32_t(3), u"965AC8"});
+    s.Put(u"LineGraphTextBorder", true);
+    s.Put(u"LineGraphTextLeader", true);
+    s.Put(u"LineGraphTextX", std::int32_t(12));
+    s.Put(u"LineGraphTextY", std::int32_t(18));
+    s.Call(u"AddLineGraphText", {u"Heating on\nat 7:00", 3.0f, 13.0f, 0.0f});
+    s.Call(u"AddLineGraphText", {u"peak", 10.0f, 22.0f, 90.0f});
+    s.Call(u"AddExtraLine", {std::int32_t(50), std::int32_t(130), std::int32_t(300), std::int32_t(130),
+                             std::int32_t(1), std::int32_t(1), std::int32_t(0x3C3CC8)});
+}
+
+// Negative parts on both axes and user labels on the X axis.
+void NegativeAndLabels(Script& s) {
+    for (int i = -6; i <= 8; ++i) s.Call(u"AddPoint", {double(i), 0.4 * i * i - 6, u"3C82D2", u"curve"});
+    s.Put(u"XAxisNegative", std::int32_t(90));
+    s.Put(u"YAxisNegative", std::int32_t(60));
+    s.Put(u"OriginX", std::int32_t(140));
+    s.Put(u"OriginY", std::int32_t(190));
+    s.Put(u"XGrad", 2.0);
+    s.Put(u"XTop", 8.0);
+    s.Put(u"UseXAxisLabels", true);
+    s.Call(u"AddXValue", {-4.0, u"cold"});
+    s.Call(u"AddXValue", {4.0, u"warm"});
+    s.Put(u"ShowLegend", false);
 }
 
 // Twelve months with grid, totals, a trend line and a target line over the bars.
@@ -327,6 +384,9 @@ const std::vector<Chart>& Charts() {
         {"pie_title_texts", u"Pie", TitledPie, {kPNG}},
         {"pie_transparent", u"Pie", TransparentPie, {kPNG, kGIF}},
         {"pie_many", u"Pie", ManyWedges, {kGIF, kPNG}},
+        {"line", u"Line", PlainLines, {kPNG, kGIF, kJPG, kBMP}},
+        {"line_annotated", u"Line", AnnotatedLines, {kPNG}},
+        {"line_negative_labels", u"Line", NegativeAndLabels, {kPNG}},
         {"bars", u"Bar", MonthlyBars, {kPNG, kGIF, kJPG, kBMP}},
         {"bars_horizontal", u"Bar", ProfitBars, {kPNG, kGIF}},
         {"stacked", u"StackedBar", StackedQuarters, {kPNG, kGIF, kJPG, kBMP}},

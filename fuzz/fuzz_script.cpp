@@ -1,11 +1,14 @@
 // A script's view of the Draw object: up to 30 late-bound calls on members
 // picked from the function table, with arguments of any VARIANT type, then one
-// output. Half the picks come from the members that shape bar and stacked charts,
-// and a call may be repeated thousands of times, so that long data lists (10,000
-// bars, thousands of groups) and odd bar settings meet the bar outputs. Failures reported as HRESULTs are the expected answer to bad input;
-// only crashes, sanitizer reports, hangs and runaway memory are faults.
+// output. Two inputs in three focus on a chart kind, bars or the line graph: most
+// of their calls come from the members that shape that kind and their output is
+// one of its pictures. A call may be repeated thousands of times, so that long
+// data lists (10,000 bars or points, thousands of groups) and odd settings meet
+// the outputs. Failures reported as HRESULTs are the expected answer to bad
+// input; only crashes, sanitizer reports, hangs and runaway memory are faults.
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -58,28 +61,41 @@ constexpr std::string_view kBarMembers[] = {
     "TrendLineWidth", "ShowLinesWithBars", "PointStyle", "ShowStackedValue", "StackedTextAlign",
     "ShowGrid", "VerticalBars", "UseYAxisLabels", "UseYAxisDates", "ShowPlotBorder", "LabelSize"};
 
-bool IsBarMember(std::string_view name) {
-    return std::find(std::begin(kBarMembers), std::end(kBarMembers), name) != std::end(kBarMembers);
-}
+constexpr std::string_view kLineMembers[] = {
+    "AddPoint", "AddMarker", "AddLineGraphText", "AddExtraLine", "AddXValue", "AddYValue", "AddMapArea",
+    "XTop", "XGrad", "XOffset", "YTop", "YGrad", "YOffset", "XAxisNegative", "YAxisNegative", "MaxX", "MaxY",
+    "OriginX", "OriginY", "PointStyle", "PointSize", "LineWidth", "ShowLine", "XValuesVertical",
+    "UseXAxisLabels", "UseYAxisLabels", "UseXAxisDates", "DateTimeFormat", "DateFormatString",
+    "LineGraphTextAlign", "LineGraphTextX", "LineGraphTextY", "LineGraphTextBorder", "LineGraphTextLeader",
+    "LineGraphTextSize", "ShowGrid", "HideVGrid", "ShowPlotBorder", "ShowNumbers", "XMarkSize", "Decimals",
+    "LabelSize", "PrefixX", "ShowSeparatorX", "ClearData"};
 
-std::vector<Member> Members(bool outputs, bool barsOnly = false) {
+// A chart kind that an input may focus on: the members that shape it, and the
+// ending of its byte-array outputs ("Bar" takes the stacked ones too).
+struct Focus {
+    std::span<const std::string_view> members;
+    std::string_view outputs;
+};
+constexpr Focus kBars{kBarMembers, "Bar"}, kLines{kLineMembers, "Line"};
+
+// The setters or the outputs; with a focus, only the kind's own.
+std::vector<Member> Members(bool outputs, const Focus* focus = nullptr) {
     std::vector<Member> list;
     for (const FuncDesc& f : DrawFunctionTable()) {
         if (f.Name.starts_with("Save") || IsOutput(f.Name) != outputs) continue;
-        if (barsOnly && !IsBarMember(f.Name)) continue;
+        if (focus && !(outputs ? f.Name.ends_with(focus->outputs)
+                               : std::ranges::find(focus->members, f.Name) != focus->members.end()))
+            continue;
         list.push_back({f.MemberId, std::uint16_t(f.Kind), f.Params.size()});
     }
     return list;
 }
 
-// The byte-array outputs of the bar kinds, plain and stacked.
-std::vector<Member> BarOutputs() {
-    std::vector<Member> list;
-    for (const FuncDesc& f : DrawFunctionTable())
-        if (IsOutput(f.Name) && !f.Name.starts_with("Save") && f.Name.ends_with("Bar"))
-            list.push_back({f.MemberId, std::uint16_t(f.Kind), f.Params.size()});
-    return list;
-}
+// Setters and outputs to draw from: all of them, or a focus's with the others
+// among its setters now and then.
+struct Pool {
+    std::vector<Member> setters, outputs;
+};
 
 // A few well-formed data entries of each kind, so that the outputs have
 // something to draw before the settings go astray; half the time the bar kinds
@@ -113,15 +129,15 @@ void Call(IDispatch& draw, const Member& m, fuzz::ByteReader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::vector<Member> setters = Members(false);
-    static const std::vector<Member> outputs = Members(true);
-    static const std::vector<Member> bars = Members(false, true);
-    static const std::vector<Member> barOutputs = BarOutputs();
+    static const Pool pools[] = {{Members(false), Members(true)},
+                                 {Members(false, &kBars), Members(true, &kBars)},
+                                 {Members(false, &kLines), Members(true, &kLines)}};
     fuzz::ByteReader in(data, size);
+    const Pool& pool = pools[in.Pick(std::size(pools))];
     ComPtr<Tdraw> draw = Tdraw::Create();
     if (in.Pick(4) != 0) AddSomeData(*draw, in);
     for (int i = 0, n = in.Pick(31); i < n && !in.Empty(); ++i) {
-        const std::vector<Member>& from = in.Bool() ? bars : setters;
+        const std::vector<Member>& from = in.Pick(4) ? pool.setters : pools[0].setters;
         const Member& m = from[(in.Byte() | in.Byte() << 8) % from.size()];
         // Repeats share one reading of the input: the same call, many times.
         const unsigned repeats = in.Pick(64) == 0 ? 1 + in.Byte() * 40u : 1;
@@ -131,7 +147,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Call(*draw, m, in);
         }
     }
-    const std::vector<Member>& last = in.Bool() ? barOutputs : outputs;
-    Call(*draw, last[in.Pick(last.size())], in);
+    Call(*draw, pool.outputs[in.Pick(pool.outputs.size())], in);
     return 0;
 }

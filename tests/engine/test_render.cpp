@@ -91,18 +91,6 @@ TEST(RenderDriver, GraphTypeOutOfRangeIsRefused) {
     EXPECT_THROW(pv.Handle(TGraphType(-1)), EInvalidGraphic);
 }
 
-TEST(RenderDriver, LineGraphIsNotImplementedYet) {
-    TPlotvane pv(kUS);
-    pv.AddPoint(1, 1, u"FF0000", u"L");
-    std::unique_ptr<TBitmap> bitmap;
-    try {
-        pv.GetGraph(bitmap, dgtLine);
-        ADD_FAILURE() << "line graph rendered";
-    } catch (const ENotImplemented& e) {
-        EXPECT_STREQ(e.what(), "Not implemented.");
-    }
-}
-
 TEST(RenderDriver, PieWithoutATotalHasNoPixels) {
     for (bool withItems : {false, true}) {
         TPlotvane pv(kUS);
