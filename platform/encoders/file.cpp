@@ -18,10 +18,19 @@ std::string Printable(std::string_view name) {
     return shown;
 }
 
+// "Cannot <verb> file "<name>". <reason>"
+std::string FileMessage(std::string_view verb, std::string_view name, std::string_view reason) {
+    return "Cannot " + std::string(verb) + " file \"" + Printable(name) + "\". " + std::string(reason);
+}
+
 }  // namespace
 
 void RaiseCannotCreate(std::string_view name, std::string_view reason) {
-    throw EFCreateError("Cannot create file \"" + Printable(name) + "\". " + std::string(reason));
+    throw EFCreateError(FileMessage("create", name, reason));
+}
+
+void RaiseCannotOpen(std::string_view name, std::string_view reason) {
+    throw EFOpenError(FileMessage("open", name, reason));
 }
 
 }  // namespace pv

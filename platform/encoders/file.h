@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pv {
 
@@ -16,8 +17,14 @@ namespace pv {
 // replaced. A relative name is taken from the current folder; no folder is made.
 void WriteFileAtomically(std::u16string_view fileName, std::span<const std::uint8_t> bytes);
 
-// Raises that error for a name (UTF-8) and the system's reason; for the
-// system's own side of WriteFileAtomically.
+// The whole content of a regular file, as long as the file was when opened
+// (a device or pipe gives nothing). EFOpenError "Cannot open file \"<name>\".
+// <reason>" when it cannot be opened or read.
+std::vector<std::uint8_t> ReadWholeFile(std::u16string_view fileName);
+
+// Raise those errors for a name (UTF-8) and the system's reason; for the
+// system's own side of WriteFileAtomically and ReadWholeFile.
 [[noreturn]] void RaiseCannotCreate(std::string_view name, std::string_view reason);
+[[noreturn]] void RaiseCannotOpen(std::string_view name, std::string_view reason);
 
 }  // namespace pv

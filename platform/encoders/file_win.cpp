@@ -1,5 +1,6 @@
-// Windows side of writing a picture whole: a temporary file beside the target,
-// moved over it once complete. The reason in a message is the system's own text.
+// Windows side of writing a picture whole (a temporary file beside the target,
+// moved over it once complete) and of reading a file whole. The reason in a message is the system's own text.
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -28,6 +29,10 @@ std::string SystemReason(DWORD error) {
 
 [[noreturn]] void CannotCreate(std::u16string_view name, DWORD error) {
     RaiseCannotCreate(ToUtf8(name), SystemReason(error));
+}
+
+[[noreturn]] void CannotOpen(std::u16string_view name, DWORD error) {
+    RaiseCannotOpen(ToUtf8(name), SystemReason(error));
 }
 
 const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
@@ -107,6 +112,35 @@ void WriteFileAtomically(std::u16string_view fileName, std::span<const std::uint
     if (!error) error = file.Close();
     if (!error) error = file.MoveTo(name);
     if (error) CannotCreate(name, error);
+}
+
+std::vector<std::uint8_t> ReadWholeFile(std::u16string_view fileName) {
+    const std::u16string name(fileName);
+    if (name.empty()) CannotOpen(name, ERROR_FILE_NOT_FOUND);
+    // The system would end the name at a NUL: "a.png\0.txt" would read a.png.
+    if (name.find(u'\0') != std::u16string::npos) CannotOpen(name, ERROR_INVALID_NAME);
+    const HANDLE file = CreateFileW(Wide(name), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) CannotOpen(name, GetLastError());
+    // Only a disk file's size is known; reading stops there, so a growing file
+    // or a device cannot make the buffer grow without bound.
+    DWORD error = 0;
+    LARGE_INTEGER size{};
+    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    if (disk && !GetFileSizeEx(file, &size)) error = GetLastError();
+    std::vector<std::uint8_t> bytes(!error && disk ? std::size_t(size.QuadPart) : 0);
+    std::size_t done = 0;
+    while (!error && done < bytes.size()) {
+        DWORD read = 0;
+        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        if (!ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) error = GetLastError();
+        if (read == 0) break;
+        done += read;
+    }
+    CloseHandle(file);
+    if (error) CannotOpen(name, error);
+    bytes.resize(done);
+    return bytes;
 }
 
 }  // namespace pv
