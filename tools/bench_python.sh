@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Charts per second through the Python host beside matplotlib and gnuplot. Only
+# this benchmark installs matplotlib and gnuplot (Debian packages); the build
+# and the tests never need them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh python3-matplotlib gnuplot-nox
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja
+cmake --build build --target plotvane
+LC_ALL=C.UTF-8 PYTHONPATH=build/python python3 bench/python_compare.py "$@"
