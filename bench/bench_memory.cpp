@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -96,12 +97,15 @@ const bool registered = [] {
                                {"24bit_65535x2730", TPixelFormat::pf24bit, 65535, 2730},
                                {"24bit_4000x3000", TPixelFormat::pf24bit, 4000, 3000}};
     for (const TSize& size : sizes)
-        for (const char16_t* format : {u"PNG", u"GIF", u"BMP", u"JPG"})
+        for (const char16_t* format : {u"PNG", u"GIF", u"BMP", u"JPG"}) {
+            // libjpeg stops at 65500 pixels a side.
+            const int width = format == std::u16string_view(u"JPG") ? std::min(size.width, 65500) : size.width;
             benchmark::RegisterBenchmark((std::string("BM_PeakMemory/") + size.name + "/" + ToUtf8(format)).c_str(),
-                                         PeakMemory, size.format, size.width, size.height,
+                                         PeakMemory, size.format, width, size.height,
                                          std::u16string(format) + u"Pie")
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
+        }
     return true;
 }();
 

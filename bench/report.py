@@ -8,7 +8,8 @@ UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
 def seconds(b):
-    return b["real_time"] * UNIT[b["time_unit"]]
+    # CPU time: other work on the machine does not count against a single thread.
+    return b["cpu_time"] * UNIT[b["time_unit"]]
 
 
 def main(path):

@@ -13,7 +13,7 @@ TRange Meet(TRange a, TRange b) { return {std::max(a.x0, b.x0), std::min(a.x1, b
 
 }  // namespace
 
-TRange TEllipseRows::Row(i64 y) const {
+TRange TEllipseRows::Compute(i64 y) const {
     if (box_.Empty() || y < box_.top || y >= box_.bottom) return {};
     const double w = double(box_.right - box_.left), h = double(box_.bottom - box_.top);
     // Offsets from the centre in half pixels: the pixel centre is inside when
