@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -49,9 +50,14 @@ struct TChart {
 
 inline std::u16string ItemName(int i) { return u"Region " + std::u16string(1, char16_t(u'A' + i % 26)) + FromUtf8(std::to_string(i / 26)); }
 
-// Items with random colours ("R"), as many as the census needs for a pixel format.
-inline void AddItems(TScript& s, int count) {
-    for (int i = 0; i < count; ++i) s.Call(u"AddData", {ItemName(i), double(10 + i % 9), u"R"});
+// Items with random colours ("R"), as a script colours them; random colours
+// come from a table, so a picture of more than 256 colours needs distinct ones.
+inline void AddItems(TScript& s, int count, bool distinct = false) {
+    for (int i = 0; i < count; ++i) {
+        char colour[7] = "R";
+        if (distinct) std::snprintf(colour, sizeof colour, "%02X%02X%02X", i * 53 % 256, i / 256 * 64 + 32, 160);
+        s.Call(u"AddData", {ItemName(i), double(10 + i % 9), FromUtf8(colour)});
+    }
 }
 
 inline const std::vector<TChart>& Charts() {
@@ -68,7 +74,7 @@ inline const std::vector<TChart>& Charts() {
         {"pie_8bit", gtPie, u"Pie", [](TScript& s) { AddItems(s, 40); }},
         {"pie_24bit", gtPie, u"Pie",
          [](TScript& s) {
-             AddItems(s, 300);
+             AddItems(s, 300, true);
              s.Put(u"ShowLabel", false);
              s.Put(u"LegendTextSize", std::int32_t(4));
          }},

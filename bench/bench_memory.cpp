@@ -48,7 +48,7 @@ TPeak MeasureInChild(int width, int height, int items, const std::u16string& pro
             TScript s;
             s.Put(u"Width", std::int32_t(width));
             s.Put(u"Height", std::int32_t(height));
-            AddItems(s, items);
+            AddItems(s, items, items > 256);
             const double before = StatusBytes("VmRSS");
             result.encoded = double(s.Output(property));
             result.peak = StatusBytes("VmHWM") - before;

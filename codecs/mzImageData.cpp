@@ -81,12 +81,14 @@ private:
 
     void CompressWhole() {
         libdeflate_compressor& compressor = ThreadCompressor();
-        std::vector<std::uint8_t> stream(libdeflate_zlib_compress_bound(&compressor, rows_.size()));
-        const std::size_t size =
-            libdeflate_zlib_compress(&compressor, rows_.data(), rows_.size(), stream.data(), stream.size());
+        // Room for the worst case, left unwritten: only the pages the stream
+        // fills become resident.
+        const std::size_t bound = libdeflate_zlib_compress_bound(&compressor, rows_.size());
+        const std::unique_ptr<std::uint8_t[]> stream(new std::uint8_t[bound]);
+        const std::size_t size = libdeflate_zlib_compress(&compressor, rows_.data(), rows_.size(), stream.get(), bound);
         if (size == 0) ThrowFailed();
         rows_ = {};
-        AppendImageData(out_, std::span(stream).first(size));
+        AppendImageData(out_, {stream.get(), size});
     }
 
     std::vector<std::uint8_t>& out_;

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <tuple>
 #include <unordered_map>
 
@@ -24,10 +23,11 @@ namespace {
 
 constexpr int kMinEm = 1;
 constexpr int kMaxEm = 2048;
-// Bounds on what scripts can make the store keep: distinct names, sizes and glyph ink.
+// Bounds on what scripts can make a thread's store keep: distinct names, sizes and
+// glyph ink.
 constexpr size_t kMaxNames = 1024;
 constexpr size_t kMaxSizes = 256;
-constexpr size_t kMaxGlyphBytes = size_t{32} << 20;
+constexpr size_t kMaxGlyphBytes = size_t{8} << 20;
 
 // One opened font file with the design-unit figures the metrics come from.
 struct FontFile {
@@ -237,7 +237,6 @@ public:
     Store& operator=(const Store&) = delete;
 
     FaceMetrics Visit(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
-        std::lock_guard lock(mutex_);
         SizedFace& sized = Sized(font);
         FT_Face face = sized.face->file->face;
         for (char32_t cp : text) visit(sized.metrics, Glyph(sized, FT_Get_Char_Index(face, cp), escapement));
@@ -245,7 +244,6 @@ public:
     }
 
     FaceInfo Describe(const FontSpec& font) {
-        std::lock_guard lock(mutex_);
         const Face& face = Resolve(font);
         return {face.family, face.path, face.embolden, face.oblique};
     }
@@ -351,7 +349,6 @@ private:
         return glyph;
     }
 
-    std::mutex mutex_;
     FT_Library library_ = nullptr;
     // Files and faces are few (bounded by the installed fonts) and keep their addresses.
     std::map<std::pair<std::string, int>, FontFile> files_;
@@ -361,8 +358,10 @@ private:
     size_t glyphBytes_ = 0;
 };
 
+// One store a thread: text is drawn while glyphs are visited, so a shared
+// store would make threads that render separate objects wait on each other.
 Store& TheStore() {
-    static Store store;
+    thread_local Store store;
     return store;
 }
 
