@@ -3,6 +3,8 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <array>
+
 #include "codecs/mzPNGChunks.h"
 #include "platform/errors.h"
 
@@ -11,7 +13,12 @@ namespace pv::png {
 namespace {
 
 constexpr int kZlibLevel = Z_DEFAULT_COMPRESSION;
-constexpr int kLibdeflateLevel = 6;
+
+// libdeflate's level for rows of a pixel depth: the quickest whose stream was
+// at most 3% longer than zlib's default level on the benchmark charts. Level 6
+// came within 3% on 4- and 24-bit rows but 4.5% over on 8-bit ones, where
+// level 7 is 2.7% under (docs/ARCHITECTURE.md has the figures).
+constexpr int LibdeflateLevel(int bitsPerPixel) { return bitsPerPixel == 8 ? 7 : 6; }
 
 [[noreturn]] void ThrowOutOfMemory() { throw EOutOfResources("Not enough memory to compress the PNG image data."); }
 [[noreturn]] void ThrowFailed() { throw Exception("PNG compression failed."); }
@@ -20,10 +27,12 @@ struct TLibdeflateFreer {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-// One compressor a thread, kept: setting one up costs as much as compressing a small chart.
-libdeflate_compressor& ThreadCompressor() {
-    thread_local std::unique_ptr<libdeflate_compressor, TLibdeflateFreer> compressor;
-    if (!compressor) compressor.reset(libdeflate_alloc_compressor(kLibdeflateLevel));
+// One compressor a level and thread, kept: setting one up costs as much as
+// compressing a small chart.
+libdeflate_compressor& ThreadCompressor(int level) {
+    thread_local std::array<std::unique_ptr<libdeflate_compressor, TLibdeflateFreer>, 13> compressors;
+    auto& compressor = compressors[std::size_t(level)];
+    if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
     if (!compressor) ThrowOutOfMemory();
     return *compressor;
 }
@@ -32,8 +41,8 @@ libdeflate_compressor& ThreadCompressor() {
 
 class TImageDataWriter::TCompressor {
 public:
-    TCompressor(std::vector<std::uint8_t>& out, std::uint64_t totalBytes)
-        : out_(out), whole_(totalBytes <= kWholeBufferLimit) {
+    TCompressor(std::vector<std::uint8_t>& out, std::uint64_t totalBytes, int bitsPerPixel)
+        : out_(out), whole_(totalBytes <= kWholeBufferLimit), level_(LibdeflateLevel(bitsPerPixel)) {
         if (whole_) {
             rows_.reserve(std::size_t(totalBytes));
             return;
@@ -80,7 +89,7 @@ private:
     }
 
     void CompressWhole() {
-        libdeflate_compressor& compressor = ThreadCompressor();
+        libdeflate_compressor& compressor = ThreadCompressor(level_);
         // Room for the worst case, left unwritten: only the pages the stream
         // fills become resident.
         const std::size_t bound = libdeflate_zlib_compress_bound(&compressor, rows_.size());
@@ -93,13 +102,14 @@ private:
 
     std::vector<std::uint8_t>& out_;
     const bool whole_;
+    const int level_;
     std::vector<std::uint8_t> rows_;   // all rows, for libdeflate
     z_stream zlib_{};
     std::vector<std::uint8_t> chunk_;  // zlib's output until a chunk is full
 };
 
-TImageDataWriter::TImageDataWriter(std::vector<std::uint8_t>& out, std::uint64_t totalBytes)
-    : compressor_(std::make_unique<TCompressor>(out, totalBytes)) {}
+TImageDataWriter::TImageDataWriter(std::vector<std::uint8_t>& out, std::uint64_t totalBytes, int bitsPerPixel)
+    : compressor_(std::make_unique<TCompressor>(out, totalBytes, bitsPerPixel)) {}
 TImageDataWriter::~TImageDataWriter() = default;
 void TImageDataWriter::Write(std::span<const std::uint8_t> bytes) { compressor_->Write(bytes); }
 void TImageDataWriter::Finish() { compressor_->Finish(); }

@@ -16,8 +16,9 @@ inline constexpr std::size_t kWholeBufferLimit = std::size_t(16) << 20;
 
 class TImageDataWriter {
 public:
-    // totalBytes is the length of all filtered rows; the chunks go to out.
-    TImageDataWriter(std::vector<std::uint8_t>& out, std::uint64_t totalBytes);
+    // totalBytes is the length of all filtered rows, bitsPerPixel the image's
+    // (the compression level follows it); the chunks go to out.
+    TImageDataWriter(std::vector<std::uint8_t>& out, std::uint64_t totalBytes, int bitsPerPixel);
     ~TImageDataWriter();
     TImageDataWriter(const TImageDataWriter&) = delete;
     TImageDataWriter& operator=(const TImageDataWriter&) = delete;

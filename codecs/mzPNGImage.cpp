@@ -357,7 +357,7 @@ void TmzPNGImage::AppendImageChunks(std::vector<std::uint8_t>& out) const {
     const int width = FBitmap.Width(), height = FBitmap.Height();
     if (FColourType == 0 || FColourType == 3) {
         const std::size_t rowBytes = std::size_t(PackedRowBytes(FBitmap));
-        png::TImageDataWriter writer(out, std::uint64_t(rowBytes + 1) * std::uint64_t(height));
+        png::TImageDataWriter writer(out, std::uint64_t(rowBytes + 1) * std::uint64_t(height), FBitDepth);
         constexpr std::uint8_t kFilterNone = 0;
         for (int y = 0; y < height; ++y) {
             writer.Write({&kFilterNone, 1});
@@ -367,7 +367,7 @@ void TmzPNGImage::AppendImageChunks(std::vector<std::uint8_t>& out) const {
         return;
     }
     const std::size_t d = FColourType == 2 ? 3 : FColourType == 4 ? 2 : 4;
-    png::TImageDataWriter writer(out, std::uint64_t(std::size_t(width) * d + 1) * std::uint64_t(height));
+    png::TImageDataWriter writer(out, std::uint64_t(std::size_t(width) * d + 1) * std::uint64_t(height), int(d) * 8);
     const TColourRows rows(FBitmap);
     std::vector<std::uint8_t> rgb(std::size_t(width) * 3), raw(std::size_t(width) * d), above(raw.size(), 0),
         filtered(raw.size() + 1);
