@@ -133,7 +133,11 @@ class Gnuplot:
 
 
 def rate(draw, seconds):
-    draw()  # warm up: first-call costs (fonts, imports) are not per chart
+    try:
+        draw()  # warm up: first-call costs (fonts, imports) are not per chart
+    except plotvane.Error as e:  # a chart kind this build does not draw yet
+        print("skipped %s: %s" % (draw.__name__, e))
+        return float("nan")
     count, start = 0, time.perf_counter()
     while time.perf_counter() - start < seconds:
         png = draw()

@@ -7,4 +7,5 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh python3-matplotlib gnuplot-nox
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja
 cmake --build build --target plotvane
-LC_ALL=C.UTF-8 PYTHONPATH=build/python python3 bench/python_compare.py "$@"
+# Debian's interpreter: the module is built for it and matplotlib is installed for it.
+LC_ALL=C.UTF-8 PYTHONPATH=build/python /usr/bin/python3 bench/python_compare.py "$@"
