@@ -142,6 +142,7 @@ private:
     TPoint64 start_;  // doubled offsets of the two rays
     TPoint64 end_;
     TKind kind_;
+    int side_ = 0;  // 1: only rows below the centre can hold pixels; -1: only rows above
 };
 
 }  // namespace pv::raster
