@@ -54,7 +54,7 @@ inline std::u16string ItemName(int i) { return u"Region " + std::u16string(1, ch
 // come from a table, so a picture of more than 256 colours needs distinct ones.
 inline void AddItems(TScript& s, int count, bool distinct = false) {
     for (int i = 0; i < count; ++i) {
-        char colour[7] = "R";
+        char colour[16] = "R";
         if (distinct) std::snprintf(colour, sizeof colour, "%02X%02X%02X", i * 53 % 256, i / 256 * 64 + 32, 160);
         s.Call(u"AddData", {ItemName(i), double(10 + i % 9), FromUtf8(colour)});
     }

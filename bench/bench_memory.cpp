@@ -109,8 +109,11 @@ const bool registered = [] {
     return true;
 }();
 
-// Heap bytes a new Draw object holds: the heap in use after it is made, less before.
+// Heap bytes a new Draw object holds: the heap in use after it is made, less
+// before. One object is made first, so that what the process sets up once
+// (tables made on first use) is not counted against every object.
 void BM_DrawObjectBytes(benchmark::State& state) {
+    Tdraw::Create();
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
