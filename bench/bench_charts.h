@@ -3,6 +3,7 @@
 // stress each pixel format.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -72,6 +73,21 @@ inline const std::vector<TChart>& Charts() {
              s.Put(u"Title", u"Sales by region");
          }},
         {"pie_8bit", gtPie, u"Pie", [](TScript& s) { AddItems(s, 40); }},
+        // Twelve bars with their grid, as a monthly report draws them.
+        {"bars", gtBar, u"Bar",
+         [](TScript& s) {
+             s.Put(u"ShowGrid", true);
+             for (int i = 0; i < 12; ++i) s.Call(u"AddData", {ItemName(i), double(20 + i * 37 % 60), u"R"});
+         }},
+        // Four lines of 250 points each.
+        {"lines", gtLine, u"Line",
+         [](TScript& s) {
+             const char16_t* colours[] = {u"E6503C", u"FABE32", u"5AAA50", u"3C82D2"};
+             for (int line = 0; line < 4; ++line)
+                 for (int x = 0; x < 250; ++x)
+                     s.Call(u"AddPoint", {double(x), 50 + 40 * std::sin(x / 20.0 + line) + 5 * line, colours[line],
+                                          u"Line " + FromUtf8(std::to_string(line + 1))});
+         }},
         {"pie_24bit", gtPie, u"Pie",
          [](TScript& s) {
              AddItems(s, 300, true);

@@ -15,10 +15,10 @@ namespace {
 constexpr int kZlibLevel = Z_DEFAULT_COMPRESSION;
 
 // libdeflate's level for rows of a pixel depth: the quickest whose stream was
-// at most 3% longer than zlib's default level on the benchmark charts. Level 6
-// came within 3% on 4- and 24-bit rows but 4.5% over on 8-bit ones, where
-// level 7 is 2.7% under (docs/ARCHITECTURE.md has the figures).
-constexpr int LibdeflateLevel(int bitsPerPixel) { return bitsPerPixel == 8 ? 7 : 6; }
+// at most 3% longer than zlib's default level on every gallery and benchmark
+// chart. On index rows level 6 was up to 4.5% longer, level 7 at most 0.5%;
+// on 24-bit rows level 6 was within 0.3% (docs/ARCHITECTURE.md has the figures).
+constexpr int LibdeflateLevel(int bitsPerPixel) { return bitsPerPixel <= 8 ? 7 : 6; }
 
 [[noreturn]] void ThrowOutOfMemory() { throw EOutOfResources("Not enough memory to compress the PNG image data."); }
 [[noreturn]] void ThrowFailed() { throw Exception("PNG compression failed."); }
