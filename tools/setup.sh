@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation
   zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libgtest-dev libbenchmark-dev pybind11-dev python3-dev python3-pytest python3-pil
-  libpng-dev pngcheck
+  libpng-dev pngcheck libdeflate-dev
   "$@"
 )
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries the Windows DLLs link (FreeType, libjpeg-turbo, giflib)
+# Cross-builds the libraries the Windows DLLs link (FreeType, libjpeg-turbo, giflib,
+# libdeflate)
 # from Debian's own source packages, the same versions and patches the Linux build
 # uses, once per machine: bash tools/windows/libraries.sh PREFIX win64|win32.
 # A finished prefix carries a stamp naming the source versions and is left alone.
@@ -14,8 +15,8 @@ case $arch in
   *) echo "unknown architecture $arch" >&2; exit 2 ;;
 esac
 
-sources=(freetype libjpeg-turbo giflib)
-recipe=2  # raise when the steps below change, so that caches are built again
+sources=(freetype libjpeg-turbo giflib libdeflate)
+recipe=3  # raise when the steps below change, so that caches are built again
 versions="recipe $recipe: "$(for s in "${sources[@]}"; do apt-cache showsrc "$s" | awk '/^Version:/ {print $2; exit}'; done | tr '\n' ' ')
 stamp="$prefix/.built-from"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$versions" ]; then
@@ -62,5 +63,17 @@ for c in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarr
 done
 "$triplet-ar" rcs "$prefix/lib/libgif.a" "${objects[@]}"
 cp "$gif/gif_lib.h" "$prefix/include/"
+
+# libdeflate 1.14 has only a Makefile for the host too: its library is the C files of
+# lib/ and lib/x86/ (the CPU's features are probed at run time, as on Linux).
+deflate=$(ls -d libdeflate-*/)
+objects=()
+for c in "$deflate"/lib/*.c "$deflate"/lib/x86/*.c; do
+  o=deflate-$(basename "$c" .c).o
+  "$triplet-gcc-posix" -O2 -fomit-frame-pointer -std=c99 -D_ANSI_SOURCE -I"$deflate" -c "$c" -o "$o"
+  objects+=("$o")
+done
+"$triplet-ar" rcs "$prefix/lib/libdeflate.a" "${objects[@]}"
+cp "$deflate/libdeflate.h" "$prefix/include/"
 
 echo "$versions" > "$stamp"
