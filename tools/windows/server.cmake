@@ -59,3 +59,8 @@ endif()
 add_executable(pv_client tests/windows/client_win.cpp)
 target_include_directories(pv_client PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(pv_client PRIVATE ole32 oleaut32 uuid advapi32 gdi32)
+
+# Reading and writing files whole through the system's calls, which no automation
+# member reaches for reading (tools/windows/test.sh).
+add_executable(pv_file_test tests/windows/file_test_win.cpp)
+target_link_libraries(pv_file_test PRIVATE pv_encoders)
