@@ -1,19 +1,15 @@
-// gallery <outdir>: renders the surface test cards below into outdir as BMP, then
-// a few charts made through the automation object, by name as a script makes
-// them, in the formats each one lists.
+// gallery <outdir>: renders the drawing surface's test cards below into outdir as BMP.
+// The charts themselves are drawn by examples/gallery.py through the Python host.
 #include <cmath>
 #include <cstdio>
-#include <exception>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "automation/draw.h"
-#include "platform/com/client.h"
 #include "platform/surface/surface.h"
-#include "platform/text/utf.h"
 
 namespace {
 
@@ -189,93 +185,6 @@ const std::vector<Picture>& Pictures() {
     return pictures;
 }
 
-// ---- Charts through the automation object
-
-// Late-bound calls on a Draw object; a failing member throws with its message.
-class Script {
-public:
-    void Put(std::u16string_view name, pv::Variant value) {
-        Check(name, pv::InvokeByName(*draw_, name, pv::DISPATCH_PROPERTYPUT, {&value, 1}));
-    }
-    void Call(std::u16string_view name, std::vector<pv::Variant> args) {
-        Check(name, pv::InvokeByName(*draw_, name, pv::DISPATCH_METHOD, args));
-    }
-
-private:
-    static void Check(std::u16string_view name, const pv::InvokeResult& r) {
-        if (!r.ok()) throw std::runtime_error(pv::ToUtf8(name) + ": " + pv::ToUtf8(r.Excep.Description));
-    }
-    pv::ComPtr<pv::Tdraw> draw_ = pv::Tdraw::Create();
-};
-
-struct Format {
-    const char16_t* save;
-    const char* extension;
-};
-constexpr Format kPNG{u"SavePNGPie", ".png"}, kGIF{u"SaveGIFPie", ".gif"}, kJPG{u"SaveJPGPie", ".jpg"},
-    kBMP{u"SaveBMPPie", ".bmp"};
-
-struct Chart {
-    const char* name;
-    std::function<void(Script&)> make;
-    std::vector<Format> formats;
-};
-
-void AddRegions(Script& s) {
-    const std::pair<const char16_t*, double> regions[] = {{u"North", 120}, {u"South", 95}, {u"East", 60},
-                                                          {u"West", 48},   {u"Centre", 30}, {u"Islands", 12}};
-    const char16_t* colours[] = {u"E6503C", u"FABE32", u"5AAA50", u"3C82D2", u"965AC8", u"787878"};
-    for (std::size_t i = 0; i < std::size(regions); ++i)
-        s.Call(u"AddData", {regions[i].first, regions[i].second, colours[i]});
-}
-
-void PercentPie(Script& s) {
-    AddRegions(s);
-    s.Put(u"ShowPercent", true);
-    s.Put(u"Decimals", std::int32_t(1));
-    s.Put(u"LegendTextSize", std::int32_t(10));
-    s.Put(u"LegendBGColor", u"FFF8DC");
-}
-
-void TitledPie(Script& s) {
-    AddRegions(s);
-    s.Put(u"Title", u"Sales by region");
-    s.Put(u"TitleSize", std::int32_t(14));
-    s.Put(u"TitleX", std::int32_t(10));
-    s.Put(u"TitleY", std::int32_t(8));
-    s.Put(u"TextColor", u"1E3C78");
-    s.Call(u"AddText", {u"First half, in thousands", std::int32_t(10), std::int32_t(280), 0.0f});
-    s.Call(u"AddText", {u"draft", std::int32_t(380), std::int32_t(290), 90.0f});
-}
-
-void TransparentPie(Script& s) {
-    AddRegions(s);
-    s.Put(u"BGColor", u"F0F0F0");
-    s.Put(u"LabelBGColor", u"F0F0F0");
-    s.Put(u"LegendBGColor", u"F0F0F0");
-    s.Put(u"TransColor", u"F0F0F0");
-    s.Put(u"Transparent", true);
-}
-
-// More than 16 colours: an 8-bit palette picture.
-void ManyWedges(Script& s) {
-    for (int i = 0; i < 20; ++i)
-        s.Call(u"AddData", {u"Item " + std::u16string(1, char16_t(u'A' + i)), double(5 + i % 7), u"R"});
-    s.Put(u"ShowLabel", false);
-    s.Put(u"LegendTextSize", std::int32_t(6));
-}
-
-const std::vector<Chart>& Charts() {
-    static const std::vector<Chart> charts = {
-        {"pie", AddRegions, {kPNG, kGIF, kJPG, kBMP}},
-        {"pie_percent", PercentPie, {kPNG}},
-        {"pie_title_texts", TitledPie, {kPNG}},
-        {"pie_transparent", TransparentPie, {kPNG, kGIF}},
-        {"pie_many", ManyWedges, {kGIF, kPNG}},
-    };
-    return charts;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -297,20 +206,6 @@ int main(int argc, char** argv) {
             std::printf("%s\n", file.string().c_str());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", p.name, e.what());
-            ++failures;
-        }
-    }
-    for (const Chart& chart : Charts()) {
-        try {
-            Script script;
-            chart.make(script);
-            for (const Format& f : chart.formats) {
-                const std::filesystem::path file = dir / (std::string(chart.name) + f.extension);
-                script.Call(f.save, {pv::FromUtf8(file.string())});
-                std::printf("%s\n", file.string().c_str());
-            }
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s\n", chart.name, e.what());
             ++failures;
         }
     }

@@ -1,0 +1,262 @@
+"""The chart gallery: every chart kind in every format, and an index.html that shows them with
+their image maps (hovering an element shows its title).
+
+    PYTHONPATH=build/python python3 examples/gallery.py [folder]
+
+A chart is one entry of GALLERY: a name, a caption, the output members' kind and a function
+that feeds a Draw object through the automation members, registering a link per element.
+"""
+
+import datetime
+import html
+import os
+import sys
+from dataclasses import dataclass
+from typing import Callable
+
+import plotvane
+
+FORMATS = [("PNG", "png"), ("GIF", "gif"), ("JPG", "jpg"), ("BMP", "bmp")]  # member prefix, extension
+NOT_IMPLEMENTED = "Not implemented."
+
+REGIONS = [("North", 120, "E6503C"), ("South", 95, "FABE32"), ("East", 60, "5AAA50"), ("West", 48, "3C82D2"),
+           ("Centre", 30, "965AC8"), ("Islands", 12, "787878")]
+MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun"]
+SALES = [82, 95, 91, 110, 104, 128]
+PROFIT = [35, -18, 22, -9, 41, 12]
+PRODUCTS = [("Hardware", "3C82D2"), ("Software", "E6503C"), ("Services", "5AAA50")]
+QUARTERS = {"Q1": [40, 25, 10], "Q2": [45, 30, 12], "Q3": [38, 36, 15], "Q4": [52, 41, 18]}
+DAY_ZERO = datetime.date(1899, 12, 30)  # day 0 of a date axis
+
+
+# Data, each element registered with its link (the map gives element k the k-th link).
+
+def regions(d, link):
+    for name, amount, colour in REGIONS:
+        d.AddData(name, amount, colour)
+        link(f"{name}: {amount}")
+
+
+def months(d, link, values=SALES, colour="3C82D2"):
+    for month, value in zip(MONTHS, values):
+        d.AddData(month, value, colour)
+        link(f"{month}: {value}")
+
+
+def line(d, link, name, colour, points):
+    for x, y in points:
+        d.AddPoint(x, y, colour, name)
+        link(f"{name}: {y}")
+
+
+def quarters(d, link):
+    for quarter, amounts in QUARTERS.items():
+        for (product, colour), amount in zip(PRODUCTS, amounts):
+            d.AddGroupedData(quarter, product, amount, colour)
+            link(f"{product}, {quarter}: {amount}")
+
+
+# The charts.
+
+def pie(d, link):
+    regions(d, link)
+
+
+def pie_percent(d, link):
+    regions(d, link)
+    d.ShowPercent = True
+    d.Decimals = 1
+    d.LegendTextSize = 10
+    d.LegendBGColor = "FFF8DC"
+
+
+def pie_title_texts(d, link):
+    regions(d, link)
+    d.Title = "Sales by region"
+    d.TitleSize = 14
+    d.TitleX, d.TitleY = 10, 8
+    d.TextColor = "1E3C78"
+    d.AddText("First half, in thousands", 10, 280, 0)
+    d.AddText("draft", 380, 290, 90)
+
+
+def pie_many(d, link):  # more than 16 colours: an 8-bit palette picture
+    for i in range(20):
+        d.AddData(f"Item {chr(65 + i)}", 5 + i % 7, "R")
+        link(f"Item {chr(65 + i)}")
+    d.ShowLabel = False
+    d.LegendTextSize = 6
+
+
+def pie_transparent(d, link):
+    regions(d, link)
+    for colour in ("BGColor", "LabelBGColor", "LegendBGColor", "TransColor"):
+        setattr(d, colour, "F0F0F0")
+    d.Transparent = True
+
+
+def bar_vertical(d, link):
+    months(d, link)
+    d.ShowGrid = True
+    d.ShowBarTotal = True
+    d.XAxisText, d.YAxisText = "Month", "Sales"
+
+
+def bar_horizontal(d, link):
+    months(d, link)
+    d.VerticalBars = False
+    d.ShowGrid = True
+    d.ShowBarTotal = True
+
+
+def bar_negative(d, link):
+    months(d, link, PROFIT, "5AAA50")
+    d.OriginY, d.MaxY, d.YAxisNegative = 190, 180, 60  # 60 of the axis' 180 pixels below zero
+    d.ShowGrid = True
+    d.ShowBarTotal = True
+
+
+def bar_percent(d, link):
+    months(d, link)
+    d.ShowPercent = True
+    d.ShowBarTotal = True
+    d.ShowGrid = True
+
+
+def bar_trend_line(d, link):
+    months(d, link)
+    d.ShowTrendLine = True
+    d.TrendLineName = "Trend"
+    d.TrendLineColor = "E6503C"
+    d.TrendLineWidth = 2
+
+
+def bars_with_lines(d, link):
+    months(d, link)
+    line(d, link, "Target", "E6503C", enumerate([90, 95, 100, 105, 110, 115]))
+    d.ShowLinesWithBars = True
+    d.PointStyle = plotvane.psxDot
+    d.PointSize = 3
+
+
+def line_markers_texts(d, link):
+    line(d, link, "Web", "3C82D2", enumerate([30, 42, 38, 51, 47, 60, 58], 1))
+    line(d, link, "Shop", "E6503C", enumerate([22, 25, 31, 28, 35, 33, 40], 1))
+    d.PointStyle = plotvane.psxCircle
+    d.PointSize = 3
+    d.ShowGrid = True
+    d.AddMarker(4, 51, plotvane.psxTriangleU, 6, "5AAA50")
+    d.AddLineGraphText("peak", 6, 60, 0)
+    d.LineGraphTextBorder = True
+    d.LineGraphTextY = -18
+
+
+def line_dates(d, link):
+    start = datetime.date(2026, 3, 1)
+    highs = [9, 11, 12, 10, 8, 9, 13, 15, 16, 14, 12, 13, 15, 17]
+    line(d, link, "High", "E6503C", [((start - DAY_ZERO).days + i, t) for i, t in enumerate(highs)])
+    d.UseXAxisDates = True
+    d.DateTimeFormat = 1  # dates only
+    d.DateFormatString = "d mmm"
+    d.XOffset = (start - DAY_ZERO).days
+    d.XGrad = 2
+    d.PointStyle = plotvane.psxDot
+
+
+def stacked_vertical(d, link):
+    quarters(d, link)
+    d.ShowStackedValue = True
+    d.ShowBarTotal = True
+
+
+def stacked_horizontal(d, link):
+    quarters(d, link)
+    d.VerticalBars = False
+    d.ShowStackedValue = True
+
+
+@dataclass(frozen=True)
+class Entry:
+    name: str
+    caption: str
+    kind: str  # the output members' suffix: Pie, Bar, Line, StackedBar
+    fill: Callable
+
+
+GALLERY = [
+    Entry("pie", "Pie with labels and legend", "Pie", pie),
+    Entry("pie_percent", "Pie in percent mode", "Pie", pie_percent),
+    Entry("pie_title_texts", "Pie with title and free texts", "Pie", pie_title_texts),
+    Entry("pie_many", "Pie of twenty random colours (8-bit palette)", "Pie", pie_many),
+    Entry("pie_transparent", "Transparent background (PNG, GIF)", "Pie", pie_transparent),
+    Entry("bar_vertical", "Vertical bars with grid, totals and axis captions", "Bar", bar_vertical),
+    Entry("bar_horizontal", "Horizontal bars", "Bar", bar_horizontal),
+    Entry("bar_negative", "Negative values", "Bar", bar_negative),
+    Entry("bar_percent", "Bars in percent mode", "Bar", bar_percent),
+    Entry("bar_trend_line", "Bars with a trend line", "Bar", bar_trend_line),
+    Entry("bars_with_lines", "Lines over bars", "Bar", bars_with_lines),
+    Entry("line_markers_texts", "Line graph with point symbols, a marker and a text", "Line", line_markers_texts),
+    Entry("line_dates", "Line graph with dates on the X axis", "Line", line_dates),
+    Entry("stacked_vertical", "Vertical stacked bars with values and totals", "StackedBar", stacked_vertical),
+    Entry("stacked_horizontal", "Horizontal stacked bars", "StackedBar", stacked_horizontal),
+]
+
+
+def render(entry, folder):
+    """Saves the entry in every format; returns the map of the pictures."""
+    d = plotvane.Draw()
+    d.SetImageMapParams(entry.name, True, True, True)
+    entry.fill(d, lambda title: d.AddMapArea(f"#{entry.name}", html.escape(title), ""))
+    for prefix, extension in FORMATS:
+        getattr(d, f"Save{prefix}{entry.kind}")(os.path.join(folder, f"{entry.name}.{extension}"))
+    return d.ImageMapText, d.Width, d.Height
+
+
+def figure(entry, result, folder):
+    caption = f"<h2>{html.escape(entry.caption)}</h2>"
+    if isinstance(result, str):
+        return f'<figure id="{entry.name}">{caption}<p class="missing">Not drawable yet: {html.escape(result)}</p></figure>'
+    map_html, width, height = result
+    files = " · ".join(f'<a href="{entry.name}.{ext}">{prefix} ({os.path.getsize(os.path.join(folder, f"{entry.name}.{ext}"))} bytes)</a>'
+                       for prefix, ext in FORMATS)
+    return (f'<figure id="{entry.name}">{caption}<img src="{entry.name}.png" width="{width}" height="{height}" '
+            f'usemap="#{entry.name}" alt="{html.escape(entry.caption)}">{map_html}<figcaption>{files}</figcaption></figure>')
+
+
+def index_page(figures, cards):
+    card_links = "".join(f'<a href="cards/{c}"><img src="cards/{c}" alt="{c}"></a>' for c in cards)
+    return ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Plotvane gallery</title>\n<style>"
+            "body{font-family:sans-serif;margin:16px} figure{display:inline-block;vertical-align:top;margin:0 16px 24px 0}"
+            " h2{font-size:15px} figcaption{font-size:12px} .missing{width:400px;color:#a00}"
+            " img{display:block;border:0;background:repeating-conic-gradient(#ccc 0 25%,#fff 0 50%) 0 0/16px 16px}"
+            " .cards img{display:inline-block;max-width:400px;margin:0 8px 8px 0}</style></head>\n<body>\n"
+            "<h1>Plotvane gallery</h1>\n<p>Each chart is drawn in every format; the picture shown is the PNG, "
+            "with its image map: hover over a slice, bar, point or legend entry to see its title.</p>\n"
+            + "\n".join(figures)
+            + (f'\n<h1>Drawing surface test cards</h1>\n<p class="cards">{card_links}</p>' if cards else "")
+            + "\n</body></html>\n")
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    figures, failed = [], False
+    for entry in GALLERY:
+        try:
+            result = render(entry, folder)
+        except plotvane.Error as e:
+            if str(e) != NOT_IMPLEMENTED:
+                failed = True
+            print(f"{entry.name}: {e}", file=sys.stderr)
+            result = str(e)
+        figures.append(figure(entry, result, folder))
+    cards_folder = os.path.join(folder, "cards")
+    cards = sorted(os.listdir(cards_folder)) if os.path.isdir(cards_folder) else []
+    index = os.path.join(folder, "index.html")
+    with open(index, "w", encoding="utf-8") as f:
+        f.write(index_page(figures, cards))
+    print(f"Gallery: {os.path.abspath(index)}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "out"))
