@@ -1,6 +1,6 @@
 """A small sales dashboard served with Python's standard library only.
 
-    PYTHONPATH=build/python python3 examples/web/app.py [port]
+    PYTHONPATH=build/python python3 examples/web/app.py [port] [--quiet]
 
 Every chart is drawn anew for every request: the page carries each chart's
 image map, the picture comes from /chart/<name>.<format> as the encoded bytes
@@ -172,6 +172,7 @@ def make_server(host="127.0.0.1", port=0, verbose=False):
 
 
 if __name__ == "__main__":
-    with make_server(port=int(sys.argv[1]) if len(sys.argv) > 1 else 8000, verbose=True) as server:
+    args = [a for a in sys.argv[1:] if a != "--quiet"]
+    with make_server(port=int(args[0]) if args else 8000, verbose="--quiet" not in sys.argv) as server:
         print(f"Dashboard on http://127.0.0.1:{server.server_port}/", flush=True)
         server.serve_forever()
