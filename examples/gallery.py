@@ -3,15 +3,15 @@ their image maps (hovering an element shows its title).
 
     PYTHONPATH=build/python python3 examples/gallery.py [folder]
 
-A chart is one entry of GALLERY: a name, a caption, the output members' kind and a function
-that feeds a Draw object through the automation members, registering a link per element.
+A chart is one entry of GALLERY: a name, a caption, the output members' kind, a function that
+feeds a Draw object its data, registering a link per element, and the properties to set.
 """
 
 import datetime
 import html
 import os
 import sys
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from typing import Callable
 
 import plotvane
@@ -26,7 +26,8 @@ SALES = [82, 95, 91, 110, 104, 128]
 PROFIT = [35, -18, 22, -9, 41, 12]
 PRODUCTS = [("Hardware", "3C82D2"), ("Software", "E6503C"), ("Services", "5AAA50")]
 QUARTERS = {"Q1": [40, 25, 10], "Q2": [45, 30, 12], "Q3": [38, 36, 15], "Q4": [52, 41, 18]}
-DAY_ZERO = datetime.date(1899, 12, 30)  # day 0 of a date axis
+# A date axis counts days from 30 December 1899.
+MARCH_FIRST = (datetime.date(2026, 3, 1) - datetime.date(1899, 12, 30)).days
 
 
 # Data, each element registered with its link (the map gives element k the k-th link).
@@ -37,16 +38,49 @@ def regions(d, link):
         link(f"{name}: {amount}")
 
 
+def regions_with_texts(d, link):
+    regions(d, link)
+    d.AddText("First half, in thousands", 10, 280, 0)
+    d.AddText("draft", 380, 290, 90)
+
+
+def twenty_random_colours(d, link):  # more than 16 colours: an 8-bit palette picture
+    for i in range(20):
+        d.AddData(f"Item {chr(65 + i)}", 5 + i % 7, "R")
+        link(f"Item {chr(65 + i)}")
+
+
 def months(d, link, values=SALES, colour="3C82D2"):
     for month, value in zip(MONTHS, values):
         d.AddData(month, value, colour)
         link(f"{month}: {value}")
 
 
+def profit(d, link):
+    months(d, link, PROFIT, "5AAA50")
+
+
 def line(d, link, name, colour, points):
     for x, y in points:
         d.AddPoint(x, y, colour, name)
         link(f"{name}: {y}")
+
+
+def months_and_target(d, link):
+    months(d, link)
+    line(d, link, "Target", "E6503C", enumerate([90, 95, 100, 105, 110, 115]))
+
+
+def visits_with_marker_and_text(d, link):
+    line(d, link, "Web", "3C82D2", enumerate([30, 42, 38, 51, 47, 60, 58], 1))
+    line(d, link, "Shop", "E6503C", enumerate([22, 25, 31, 28, 35, 33, 40], 1))
+    d.AddMarker(4, 51, plotvane.psxTriangleU, 6, "5AAA50")
+    d.AddLineGraphText("peak", 6, 60, 0)
+
+
+def march_highs(d, link):
+    highs = [9, 11, 12, 10, 8, 9, 13, 15, 16, 14, 12, 13, 15, 17]
+    line(d, link, "High", "E6503C", [(MARCH_FIRST + i, t) for i, t in enumerate(highs)])
 
 
 def quarters(d, link):
@@ -56,149 +90,50 @@ def quarters(d, link):
             link(f"{product}, {quarter}: {amount}")
 
 
-# The charts.
-
-def pie(d, link):
-    regions(d, link)
-
-
-def pie_percent(d, link):
-    regions(d, link)
-    d.ShowPercent = True
-    d.Decimals = 1
-    d.LegendTextSize = 10
-    d.LegendBGColor = "FFF8DC"
-
-
-def pie_title_texts(d, link):
-    regions(d, link)
-    d.Title = "Sales by region"
-    d.TitleSize = 14
-    d.TitleX, d.TitleY = 10, 8
-    d.TextColor = "1E3C78"
-    d.AddText("First half, in thousands", 10, 280, 0)
-    d.AddText("draft", 380, 290, 90)
-
-
-def pie_many(d, link):  # more than 16 colours: an 8-bit palette picture
-    for i in range(20):
-        d.AddData(f"Item {chr(65 + i)}", 5 + i % 7, "R")
-        link(f"Item {chr(65 + i)}")
-    d.ShowLabel = False
-    d.LegendTextSize = 6
-
-
-def pie_transparent(d, link):
-    regions(d, link)
-    for colour in ("BGColor", "LabelBGColor", "LegendBGColor", "TransColor"):
-        setattr(d, colour, "F0F0F0")
-    d.Transparent = True
-
-
-def bar_vertical(d, link):
-    months(d, link)
-    d.ShowGrid = True
-    d.ShowBarTotal = True
-    d.XAxisText, d.YAxisText = "Month", "Sales"
-
-
-def bar_horizontal(d, link):
-    months(d, link)
-    d.VerticalBars = False
-    d.ShowGrid = True
-    d.ShowBarTotal = True
-
-
-def bar_negative(d, link):
-    months(d, link, PROFIT, "5AAA50")
-    d.OriginY, d.MaxY, d.YAxisNegative = 190, 180, 60  # 60 of the axis' 180 pixels below zero
-    d.ShowGrid = True
-    d.ShowBarTotal = True
-
-
-def bar_percent(d, link):
-    months(d, link)
-    d.ShowPercent = True
-    d.ShowBarTotal = True
-    d.ShowGrid = True
-
-
-def bar_trend_line(d, link):
-    months(d, link)
-    d.ShowTrendLine = True
-    d.TrendLineName = "Trend"
-    d.TrendLineColor = "E6503C"
-    d.TrendLineWidth = 2
-
-
-def bars_with_lines(d, link):
-    months(d, link)
-    line(d, link, "Target", "E6503C", enumerate([90, 95, 100, 105, 110, 115]))
-    d.ShowLinesWithBars = True
-    d.PointStyle = plotvane.psxDot
-    d.PointSize = 3
-
-
-def line_markers_texts(d, link):
-    line(d, link, "Web", "3C82D2", enumerate([30, 42, 38, 51, 47, 60, 58], 1))
-    line(d, link, "Shop", "E6503C", enumerate([22, 25, 31, 28, 35, 33, 40], 1))
-    d.PointStyle = plotvane.psxCircle
-    d.PointSize = 3
-    d.ShowGrid = True
-    d.AddMarker(4, 51, plotvane.psxTriangleU, 6, "5AAA50")
-    d.AddLineGraphText("peak", 6, 60, 0)
-    d.LineGraphTextBorder = True
-    d.LineGraphTextY = -18
-
-
-def line_dates(d, link):
-    start = datetime.date(2026, 3, 1)
-    highs = [9, 11, 12, 10, 8, 9, 13, 15, 16, 14, 12, 13, 15, 17]
-    line(d, link, "High", "E6503C", [((start - DAY_ZERO).days + i, t) for i, t in enumerate(highs)])
-    d.UseXAxisDates = True
-    d.DateTimeFormat = 1  # dates only
-    d.DateFormatString = "d mmm"
-    d.XOffset = (start - DAY_ZERO).days
-    d.XGrad = 2
-    d.PointStyle = plotvane.psxDot
-
-
-def stacked_vertical(d, link):
-    quarters(d, link)
-    d.ShowStackedValue = True
-    d.ShowBarTotal = True
-
-
-def stacked_horizontal(d, link):
-    quarters(d, link)
-    d.VerticalBars = False
-    d.ShowStackedValue = True
-
-
 @dataclass(frozen=True)
 class Entry:
     name: str
     caption: str
     kind: str  # the output members' suffix: Pie, Bar, Line, StackedBar
-    fill: Callable
+    data: Callable
+    settings: dict = field(default_factory=dict)  # property: value
 
+
+GRID_TOTALS = {"ShowGrid": True, "ShowBarTotal": True}
+BACKGROUND = "F0F0F0"
 
 GALLERY = [
-    Entry("pie", "Pie with labels and legend", "Pie", pie),
-    Entry("pie_percent", "Pie in percent mode", "Pie", pie_percent),
-    Entry("pie_title_texts", "Pie with title and free texts", "Pie", pie_title_texts),
-    Entry("pie_many", "Pie of twenty random colours (8-bit palette)", "Pie", pie_many),
-    Entry("pie_transparent", "Transparent background (PNG, GIF)", "Pie", pie_transparent),
-    Entry("bar_vertical", "Vertical bars with grid, totals and axis captions", "Bar", bar_vertical),
-    Entry("bar_horizontal", "Horizontal bars", "Bar", bar_horizontal),
-    Entry("bar_negative", "Negative values", "Bar", bar_negative),
-    Entry("bar_percent", "Bars in percent mode", "Bar", bar_percent),
-    Entry("bar_trend_line", "Bars with a trend line", "Bar", bar_trend_line),
-    Entry("bars_with_lines", "Lines over bars", "Bar", bars_with_lines),
-    Entry("line_markers_texts", "Line graph with point symbols, a marker and a text", "Line", line_markers_texts),
-    Entry("line_dates", "Line graph with dates on the X axis", "Line", line_dates),
-    Entry("stacked_vertical", "Vertical stacked bars with values and totals", "StackedBar", stacked_vertical),
-    Entry("stacked_horizontal", "Horizontal stacked bars", "StackedBar", stacked_horizontal),
+    Entry("pie", "Pie with labels and legend", "Pie", regions),
+    Entry("pie_percent", "Pie in percent mode", "Pie", regions,
+          {"ShowPercent": True, "Decimals": 1, "LegendTextSize": 10, "LegendBGColor": "FFF8DC"}),
+    Entry("pie_title_texts", "Pie with title and free texts", "Pie", regions_with_texts,
+          {"Title": "Sales by region", "TitleSize": 14, "TitleX": 10, "TitleY": 8, "TextColor": "1E3C78"}),
+    Entry("pie_many", "Pie of twenty random colours (8-bit palette)", "Pie", twenty_random_colours,
+          {"ShowLabel": False, "LegendTextSize": 6}),
+    Entry("pie_transparent", "Transparent background (PNG, GIF)", "Pie", regions,
+          {"BGColor": BACKGROUND, "LabelBGColor": BACKGROUND, "LegendBGColor": BACKGROUND,
+           "TransColor": BACKGROUND, "Transparent": True}),
+    Entry("bar_vertical", "Vertical bars with grid, totals and axis captions", "Bar", months,
+          {**GRID_TOTALS, "XAxisText": "Month", "YAxisText": "Sales"}),
+    Entry("bar_horizontal", "Horizontal bars", "Bar", months, {**GRID_TOTALS, "VerticalBars": False}),
+    Entry("bar_negative", "Negative values", "Bar", profit,  # 60 of the axis' 180 pixels below zero
+          {**GRID_TOTALS, "OriginY": 190, "MaxY": 180, "YAxisNegative": 60}),
+    Entry("bar_percent", "Bars in percent mode", "Bar", months, {**GRID_TOTALS, "ShowPercent": True}),
+    Entry("bar_trend_line", "Bars with a trend line", "Bar", months,
+          {"ShowTrendLine": True, "TrendLineName": "Trend", "TrendLineColor": "E6503C", "TrendLineWidth": 2}),
+    Entry("bars_with_lines", "Lines over bars", "Bar", months_and_target,
+          {"ShowLinesWithBars": True, "PointStyle": plotvane.psxDot, "PointSize": 3}),
+    Entry("line_markers_texts", "Line graph with point symbols, a marker and a text", "Line",
+          visits_with_marker_and_text,
+          {"PointStyle": plotvane.psxCircle, "PointSize": 3, "ShowGrid": True, "LineGraphTextBorder": True,
+           "LineGraphTextY": -18}),
+    Entry("line_dates", "Line graph with dates on the X axis", "Line", march_highs,
+          {"UseXAxisDates": True, "DateTimeFormat": 1, "DateFormatString": "d mmm", "XOffset": MARCH_FIRST,
+           "XGrad": 2, "PointStyle": plotvane.psxDot}),  # DateTimeFormat 1: dates only
+    Entry("stacked_vertical", "Vertical stacked bars with values and totals", "StackedBar", quarters,
+          {"ShowStackedValue": True, "ShowBarTotal": True}),
+    Entry("stacked_horizontal", "Horizontal stacked bars", "StackedBar", quarters,
+          {"ShowStackedValue": True, "VerticalBars": False}),
 ]
 
 
@@ -206,7 +141,9 @@ def render(entry, folder):
     """Saves the entry in every format; returns the map of the pictures."""
     d = plotvane.Draw()
     d.SetImageMapParams(entry.name, True, True, True)
-    entry.fill(d, lambda title: d.AddMapArea(f"#{entry.name}", html.escape(title), ""))
+    for name, value in entry.settings.items():
+        setattr(d, name, value)
+    entry.data(d, lambda title: d.AddMapArea(f"#{entry.name}", html.escape(title), ""))
     for prefix, extension in FORMATS:
         getattr(d, f"Save{prefix}{entry.kind}")(os.path.join(folder, f"{entry.name}.{extension}"))
     return d.ImageMapText, d.Width, d.Height
