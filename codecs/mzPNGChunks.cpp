@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/errors.h"
+
 namespace pv::png {
 
 namespace {
@@ -16,6 +18,14 @@ constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
     return table;
 }
 constexpr auto kCrcTable = MakeCrcTable();
+
+constexpr std::size_t kFraming = 12;  // length, type and CRC
+constexpr std::size_t kHeaderBytes = 13;
+
+bool IsCritical(std::string_view type) { return type[0] >= 'A' && type[0] <= 'Z'; }
+bool IsKnownCritical(std::string_view type) {
+    return type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND";
+}
 
 }  // namespace
 
@@ -49,6 +59,27 @@ void AppendImageData(std::vector<std::uint8_t>& out, std::span<const std::uint8_
         AppendChunk(out, "IDAT", zlibStream.first(n));
         zlibStream = zlibStream.subspan(n);
     } while (!zlibStream.empty());
+}
+
+TChunkWalker::TChunkWalker(std::span<const std::uint8_t> file) {
+    if (file.size() < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), file.begin()))
+        throw EInvalidGraphic(kNoSignature);
+    rest_ = file.subspan(kSignature.size());
+}
+
+TChunk TChunkWalker::Next() {
+    if (rest_.size() < kFraming) throw EInvalidGraphic(kNotPNG);
+    const std::uint32_t length = GetU32(rest_.data());
+    if (rest_.size() - kFraming < length) throw EInvalidGraphic(kNotPNG);
+    const auto typeAndData = rest_.subspan(4, 4 + std::size_t(length));
+    if (Crc32(typeAndData) != GetU32(typeAndData.data() + typeAndData.size())) throw EInvalidGraphic(kBadCRC);
+    rest_ = rest_.subspan(kFraming + length);
+    const TChunk chunk{std::string_view(reinterpret_cast<const char*>(typeAndData.data()), 4), typeAndData.subspan(4)};
+    const bool header = chunk.type == "IHDR";
+    if (header != first_ || (header && length != kHeaderBytes)) throw EInvalidGraphic(kNotPNG);
+    if (IsCritical(chunk.type) && !IsKnownCritical(chunk.type)) throw EInvalidGraphic(kNotPNG);
+    first_ = false;
+    return chunk;
 }
 
 }  // namespace pv::png

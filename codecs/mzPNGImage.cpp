@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "codecs/mzPNGChunks.h"
+#include "codecs/mzPNGFilter.h"
 #include "codecs/mzPNGText.h"
 #include "platform/encoders/file.h"
 #include "platform/encoders/pixels.h"
@@ -85,12 +86,6 @@ TBitmap BitmapOfPalette(const TBitmap& source, TPixelFormat format) {
     return BitmapFromIndices(ReduceColours(source, colours), format);
 }
 
-constexpr std::uint8_t Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return std::uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
 // The filter byte 4, then each byte less the Paeth prediction from the pixel
 // to the left (d bytes back) and the row above; returns the end of the row.
 std::uint8_t* PaethRow(std::uint8_t* out, const std::vector<std::uint8_t>& raw, const std::vector<std::uint8_t>& above,
@@ -98,7 +93,7 @@ std::uint8_t* PaethRow(std::uint8_t* out, const std::vector<std::uint8_t>& raw, 
     *out++ = 4;
     for (std::size_t p = 0; p < d && p < raw.size(); ++p) *out++ = std::uint8_t(raw[p] - above[p]);
     for (std::size_t p = d; p < raw.size(); ++p)
-        *out++ = std::uint8_t(raw[p] - Paeth(raw[p - d], above[p], above[p - d]));
+        *out++ = std::uint8_t(raw[p] - png::Paeth(raw[p - d], above[p], above[p - d]));
     return out;
 }
 
@@ -335,7 +330,11 @@ void TmzPNGImage::AppendTransparency(std::vector<std::uint8_t>& out) const {
         data.assign(FAlpha.TransparentIndex(), 255);
         data.push_back(0);
     } else if (FColourType == 3 && type == TTransparency::ttPalette) {
-        const std::size_t n = std::min<std::size_t>(FAlpha.ArraySize() + 1u, entries);
+        std::size_t n = std::min<std::size_t>(FAlpha.ArraySize() + 1u, entries);
+        // The array size is the highest entry below 255 when set here, but the
+        // entry count when read from a file, where the entry after the last is
+        // 255: left out, a file read and saved again keeps its chunk's length.
+        if (n == FAlpha.ArraySize() + 1u && n > 1 && FAlpha.GetTransparentArrayEntry(int(n - 1)) == 255) --n;
         for (std::size_t i = 0; i < n; ++i) data.push_back(FAlpha.GetTransparentArrayEntry(int(i)));
     } else if (FColourType == 0 && type == TTransparency::ttSingleGrey) {
         if (FAlpha.Grey() > maxSample) return;
@@ -434,7 +433,5 @@ void TmzPNGImage::SaveToFile(std::u16string_view fileName) {
     SaveToStream(bytes);
     WriteFileAtomically(fileName, bytes);
 }
-
-void TmzPNGImage::LoadFromStream(std::span<const std::uint8_t>) { throw ENotImplemented(); }
 
 }  // namespace pv

@@ -22,6 +22,11 @@ enum class TPNGColour {
     pc8BitRGBAlpha, pc16BitRGBAlpha
 };
 
+// Kind of a chunk, as the reader last saw it.
+enum class TChunkType {
+    ctEmpty, ctIHDR, ctPLTE, ctIDAT, ctIEND, ctbKGD, cttRNS, ctpHYs, cttIME, ctzTXt, cttEXt, cteXIf, ctiTXt, ctUnknown
+};
+
 class TmzPNGImage {
 public:
     TmzPNGImage() = default;
@@ -121,15 +126,29 @@ public:
     void SaveToStream(std::vector<std::uint8_t>& stream);
     // Replaces the file only once the whole PNG is written (EFCreateError otherwise).
     void SaveToFile(std::u16string_view fileName);
-    // The reader comes later: raises ENotImplemented.
+    // Decodes a whole PNG file (from the start of the span) into the bitmap,
+    // transparency, background, resolution and text. Bad files raise
+    // EInvalidGraphic with one of the four reader messages; an image beyond
+    // the bitmap's memory limit raises EOutOfResources.
     void LoadFromStream(std::span<const std::uint8_t> stream);
+    // Only the size and resolution, into ReadWidth ... ReadYPixelsPerMetre.
+    void GetDimensionsFromStream(std::span<const std::uint8_t> stream);
+    // EFOpenError when the file cannot be read.
+    void GetDimensionsFromFile(std::u16string_view fileName);
 
-    // Of the last write.
+    // Of the last write or read; the PNG colour is that of the bitmap after a
+    // read (2-bit kinds as 4-bit, 16-bit kinds as 8-bit).
     std::uint8_t BitDepth() const { return FBitDepth; }
     std::uint8_t ColourType() const { return FColourType; }
     TPNGColour PNGColour() const { return FPNGColour; }
+    // Of the last read.
+    std::uint8_t CompressionMethod() const { return FCompressionMethod; }
+    std::uint8_t FilterMethod() const { return FFilterMethod; }
+    std::uint8_t InterlaceMethod() const { return FInterlaceMethod; }
+    TChunkType PreviousChunk() const { return FPreviousChunk; }
 
 private:
+    friend class TPNGReader;
     struct TTextField;
     static std::span<const TTextField> TextFields();
 
@@ -146,6 +165,8 @@ private:
     std::uint8_t FBitDepth = 0;
     std::uint8_t FColourType = 0;
     TPNGColour FPNGColour = TPNGColour::pc1BitBW;
+    std::uint8_t FCompressionMethod = 0, FFilterMethod = 0, FInterlaceMethod = 0;
+    TChunkType FPreviousChunk = TChunkType::ctEmpty;
     bool FHasBackground = false;
     TColor FBackgroundColour = 0xFFFFFF;
     std::uint32_t FXPixelsPerMetre = 0, FYPixelsPerMetre = 0;

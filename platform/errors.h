@@ -18,6 +18,8 @@ class EInvalidGraphic : public Exception { using Exception::Exception; };
 class EOutOfResources : public Exception { using Exception::Exception; };
 // A file could not be created or written.
 class EFCreateError : public Exception { using Exception::Exception; };
+// A file could not be opened or read.
+class EFOpenError : public Exception { using Exception::Exception; };
 // Text that should hold a number does not.
 class EConvertError : public Exception { using Exception::Exception; };
 // A member that a later piece of work provides.

@@ -29,10 +29,19 @@ std::string Printable(const std::string& name) {
     return shown;
 }
 
-[[noreturn]] void CannotCreate(const std::string& name, int error) {
+// "Cannot <verb> file "<name>". <reason>"
+std::string FileMessage(const char* verb, const std::string& name, int error) {
     char buffer[256];
     const char* reason = strerror_r(error, buffer, sizeof buffer);
-    throw EFCreateError("Cannot create file \"" + Printable(name) + "\". " + reason);
+    return std::string("Cannot ") + verb + " file \"" + Printable(name) + "\". " + reason;
+}
+
+[[noreturn]] void CannotCreate(const std::string& name, int error) {
+    throw EFCreateError(FileMessage("create", name, error));
+}
+
+[[noreturn]] void CannotOpen(const std::string& name, int error) {
+    throw EFOpenError(FileMessage("open", name, error));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -106,6 +115,32 @@ void WriteFileAtomically(std::u16string_view fileName, std::span<const std::uint
     if (!error) error = file.Close();
     if (!error) error = file.RenameTo(name);
     if (error) CannotCreate(name, error);
+}
+
+std::vector<std::uint8_t> ReadWholeFile(std::u16string_view fileName) {
+    const std::string name = ToUtf8(fileName);
+    if (name.empty()) CannotOpen(name, ENOENT);
+    if (name.find('\0') != std::string::npos) CannotOpen(name, EINVAL);
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) CannotOpen(name, errno);
+    struct stat status {};
+    int error = fstat(fd, &status) == 0 ? 0 : errno;
+    if (!error && S_ISDIR(status.st_mode)) error = EISDIR;
+    // Only a regular file's size is known; reading stops there, so a growing
+    // file or a device cannot make the buffer grow without bound.
+    std::vector<std::uint8_t> bytes(!error && S_ISREG(status.st_mode) ? std::size_t(status.st_size) : 0);
+    std::size_t done = 0;
+    while (!error && done < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    close(fd);
+    if (error) CannotOpen(name, error);
+    bytes.resize(done);
+    return bytes;
 }
 
 }  // namespace pv

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace pv {
 
@@ -14,5 +15,10 @@ namespace pv {
 // existing file keeps its permissions; one that may not be written is not
 // replaced. A relative name is taken from the current folder; no folder is made.
 void WriteFileAtomically(std::u16string_view fileName, std::span<const std::uint8_t> bytes);
+
+// The whole content of a regular file, as long as the file was when opened
+// (a device or pipe gives nothing). EFOpenError "Cannot open file \"<name>\".
+// <reason>" when it cannot be opened or read.
+std::vector<std::uint8_t> ReadWholeFile(std::u16string_view fileName);
 
 }  // namespace pv

@@ -514,17 +514,6 @@ TEST(PngWriter, SaveToFileWritesTheSameBytes) {
     std::filesystem::remove_all(folder);
 }
 
-TEST(PngWriter, ReadingIsNotImplementedYet) {
-    TmzPNGImage image;
-    const Bytes png = SaveBitmap(test::ChartBitmap4Bit(3, 3));
-    try {
-        image.LoadFromStream(png);
-        ADD_FAILURE();
-    } catch (const ENotImplemented& e) {
-        EXPECT_STREQ(e.what(), "Not implemented.");
-    }
-}
-
 }  // namespace
 }  // namespace pv
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <csetjmp>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -134,6 +135,73 @@ inline std::string PngcheckComplaints(const Bytes& png) {
     std::remove(path);
     close(fd);
     return output;
+}
+
+// A PNG's samples as libpng gives them: one byte per sample (1-, 2- and 4-bit
+// samples unpacked, not scaled; 16-bit ones cut to the high byte), interlacing
+// undone, and for a 16-bit grey or RGB image with a transparent sample an
+// alpha sample added. Also its palette and palette alpha.
+struct TSamples {
+    int width = 0;
+    int height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    int channels = 0;  // samples per pixel in rows
+    std::vector<Bytes> rows;
+    std::vector<TColor> palette;
+    Bytes paletteAlpha;
+    std::string error;
+
+    const std::uint8_t* At(int x, int y) const { return &rows[std::size_t(y)][std::size_t(x * channels)]; }
+};
+
+inline TSamples SamplesWithLibpng(const Bytes& file) {
+    TSamples out;
+    struct Source {
+        const Bytes& bytes;
+        std::size_t at;
+    } source{file, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        out.error = "libpng cannot read the file";
+        png_destroy_read_struct(&png, &info, nullptr);
+        return out;
+    }
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep data, png_size_t n) {
+        auto* s = static_cast<Source*>(png_get_io_ptr(p));
+        if (n > s->bytes.size() - s->at) png_error(p, "read past the end");
+        std::copy_n(s->bytes.data() + s->at, n, data);
+        s->at += n;
+    });
+    png_read_info(png, info);
+    out.width = int(png_get_image_width(png, info));
+    out.height = int(png_get_image_height(png, info));
+    out.bitDepth = png_get_bit_depth(png, info);
+    out.colourType = png_get_color_type(png, info);
+    png_colorp plte = nullptr;
+    int entries = 0;
+    if (png_get_PLTE(png, info, &plte, &entries))
+        for (int i = 0; i < entries; ++i) out.palette.push_back(RGB(plte[i].red, plte[i].green, plte[i].blue));
+    png_bytep trans = nullptr;
+    int transEntries = 0;
+    png_color_16p transColour = nullptr;
+    if (png_get_tRNS(png, info, &trans, &transEntries, &transColour)) {
+        if (out.colourType == PNG_COLOR_TYPE_PALETTE) out.paletteAlpha.assign(trans, trans + transEntries);
+        else if (out.bitDepth == 16) png_set_tRNS_to_alpha(png);
+    }
+    png_set_packing(png);
+    png_set_strip_16(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    out.channels = png_get_channels(png, info);
+    out.rows.assign(std::size_t(out.height), Bytes(png_get_rowbytes(png, info)));
+    std::vector<png_bytep> pointers;
+    for (Bytes& row : out.rows) pointers.push_back(row.data());
+    png_read_image(png, pointers.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return out;
 }
 
 }  // namespace pv::test
