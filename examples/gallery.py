@@ -9,6 +9,7 @@ feeds a Draw object its data, registering a link per element, and the properties
 
 import datetime
 import html
+import math
 import os
 import sys
 from dataclasses import dataclass, field
@@ -78,6 +79,35 @@ def visits_with_marker_and_text(d, link):
     d.AddLineGraphText("peak", 6, 60, 0)
 
 
+def sensor_readings(d, link):
+    """Two weeks of readings from three sensors, added as they arrive: one point per sensor in turn."""
+    sensors = [("Hall", "E6503C"), ("Office", "3C82D2"), ("Store", "5AAA50")]
+    for day in range(15):
+        for k, (sensor, colour) in enumerate(sensors):
+            reading = round(12 + 4 * k + 3 * math.sin(day / (2 + k)), 2)
+            d.AddPoint(day, reading, colour, sensor)
+    # Points are grouped by line, so element k is the k-th point of that order: link them so.
+    for sensor, _ in sensors:
+        for day in range(15):
+            link(f"{sensor}, day {day}")
+
+
+def annotated_readings(d, link):
+    """Every symbol as a marker, texts on points and an extra line."""
+    sensor_readings(d, link)
+    for style in range(1, 9):
+        d.AddMarker(1.5 * style, 26, style, 3, "965AC8")
+    d.AddLineGraphText("Heating on\nat 7:00", 3, 13, 0)
+    d.AddLineGraphText("peak", 10, 22, 90)
+    d.AddExtraLine(50, 130, 300, 130, 1, plotvane.gsDot, "C83C3C")
+
+
+def parabola_with_labels(d, link):
+    line(d, link, "curve", "3C82D2", [(x, 0.4 * x * x - 6) for x in range(-6, 9)])
+    d.AddXValue(-4, "cold")
+    d.AddXValue(4, "warm")
+
+
 def march_highs(d, link):
     highs = [9, 11, 12, 10, 8, 9, 13, 15, 16, 14, 12, 13, 15, 17]
     line(d, link, "High", "E6503C", [(MARCH_FIRST + i, t) for i, t in enumerate(highs)])
@@ -127,9 +157,21 @@ GALLERY = [
           visits_with_marker_and_text,
           {"PointStyle": plotvane.psxCircle, "PointSize": 3, "ShowGrid": True, "LineGraphTextBorder": True,
            "LineGraphTextY": -18}),
+    Entry("line", "Line graph with grid and axis captions", "Line", sensor_readings,
+          {"Title": "Temperatures", "TitleX": 50, "TitleY": 20, "ShowGrid": True, "GridColor": "C8C8C8",
+           "XAxisText": "Day", "YAxisText": "Temperature"}),
+    Entry("line_annotated", "Line graph with every point symbol, texts and an extra line", "Line",
+          annotated_readings,
+          {"PointStyle": plotvane.psxDiagCross, "PointSize": 3, "LineWidth": 2, "PlotAreaColor": "FFF8DC", "ShowPlotBorder": True,
+           "XValuesVertical": False, "LineGraphTextBorder": True, "LineGraphTextLeader": True,
+           "LineGraphTextX": 12, "LineGraphTextY": 18}),
+    Entry("line_negative_labels", "Negative parts on both axes, labels on the X axis", "Line",
+          parabola_with_labels,
+          {"XAxisNegative": 90, "YAxisNegative": 60, "OriginX": 140, "OriginY": 190, "XGrad": 2, "XTop": 8,
+           "UseXAxisLabels": True, "ShowLegend": False}),
     Entry("line_dates", "Line graph with dates on the X axis", "Line", march_highs,
           {"UseXAxisDates": True, "DateTimeFormat": 1, "DateFormatString": "d mmm", "XOffset": MARCH_FIRST,
-           "XGrad": 2, "PointStyle": plotvane.psxDot}),  # DateTimeFormat 1: dates only
+           "XTop": MARCH_FIRST + 14, "XGrad": 2, "PointStyle": plotvane.psxDot}),  # DateTimeFormat 1: dates only
     Entry("stacked_vertical", "Vertical stacked bars with values and totals", "StackedBar", quarters,
           {"ShowStackedValue": True, "ShowBarTotal": True}),
     Entry("stacked_horizontal", "Horizontal stacked bars", "StackedBar", quarters,

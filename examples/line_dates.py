@@ -30,8 +30,9 @@ def main(folder):
     d.UseXAxisDates = True
     d.DateTimeFormat = 1  # dates only
     d.DateFormatString = "d mmm"
-    d.XGrad = 2  # a tick every second day
-    d.XOffset = day_number(START)
+    d.XOffset = day_number(START)  # the axis runs from the first day
+    d.XTop = day_number(START) + len(HIGHS)  # to the day after the last
+    d.XGrad = 2  # with a tick every second day
     d.PointStyle = plotvane.psxCircle
     for i, (high, low) in enumerate(zip(HIGHS, LOWS)):
         x = day_number(START + datetime.timedelta(days=i))

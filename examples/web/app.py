@@ -107,8 +107,8 @@ def chart_figure(name, chart):
 def dashboard_page():
     figures = "\n".join(chart_figure(name, chart) for name, chart in CHARTS.items())
     return ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Sales dashboard</title>\n"
-            "<style>body{margin:8px;font-family:sans-serif} figure{display:inline-block;margin:0 8px 8px 0;"
-            "vertical-align:top} img{display:block;border:0}</style></head>\n"
+            "<style>body{display:flex;flex-wrap:wrap;align-items:flex-start;margin:8px;font-family:sans-serif}"
+            " figure{margin:0 8px 8px 0} img{display:block;border:0}</style></head>\n"
             f"<body>\n{figures}\n</body></html>\n")
 
 

@@ -109,7 +109,7 @@ def image_box(browser, name):
     left, top, width, height = browser.execute_script(
         "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
         "return [r.left, r.top, r.width, r.height];", f"chart-{name}")
-    return int(left), int(top), int(width), int(height)
+    return round(left), round(top), round(width), round(height)
 
 
 def map_areas(browser, name):
