@@ -22,7 +22,8 @@ NOT_IMPLEMENTED = "Not implemented."
 
 REGIONS = [("North", 120, "E6503C"), ("South", 95, "FABE32"), ("East", 60, "5AAA50"), ("West", 48, "3C82D2"),
            ("Centre", 30, "965AC8"), ("Islands", 12, "787878")]
-MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun"]
+YEAR = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+MONTHS = YEAR[:6]
 SALES = [82, 95, 91, 110, 104, 128]
 PROFIT = [35, -18, 22, -9, 41, 12]
 PRODUCTS = [("Hardware", "3C82D2"), ("Software", "E6503C"), ("Services", "5AAA50")]
@@ -55,6 +56,20 @@ def months(d, link, values=SALES, colour="3C82D2"):
     for month, value in zip(MONTHS, values):
         d.AddData(month, value, colour)
         link(f"{month}: {value}")
+
+
+def year_and_target(d, link):
+    sales = [42, 38, 51, 47, 60, 72, 68, 75, 63, 55, 49, 70]
+    for i, (month, amount) in enumerate(zip(YEAR, sales)):
+        d.AddData(month, amount, "3C82D2")
+        link(f"{month}: {amount}")
+    line(d, link, "Target", "E6503C", [(i, 50 + 2 * i) for i in range(12)])
+
+
+def regions_and_a_loss(d, link):
+    regions(d, link)
+    d.AddData("Overseas", -35, "E6503C")
+    link("Overseas: -35")
 
 
 def profit(d, link):
@@ -157,6 +172,12 @@ GALLERY = [
           visits_with_marker_and_text,
           {"PointStyle": plotvane.psxCircle, "PointSize": 3, "ShowGrid": True, "LineGraphTextBorder": True,
            "LineGraphTextY": -18}),
+    Entry("bars_year", "Twelve months with grid, totals, trend line and a target line", "Bar", year_and_target,
+          {**GRID_TOTALS, "ShowTrendLine": True, "TrendLineColor": "5AAA50", "TrendLineName": "Trend",
+           "ShowLinesWithBars": True, "Title": "Monthly sales", "TitleX": 10, "TitleY": 8}),
+    Entry("bars_profit_horizontal", "Gains and losses on horizontal bars", "Bar", regions_and_a_loss,
+          {**GRID_TOTALS, "VerticalBars": False, "YAxisNegative": 60, "ShowPlotBorder": True,
+           "PlotAreaColor": "FFF8DC"}),
     Entry("line", "Line graph with grid and axis captions", "Line", sensor_readings,
           {"Title": "Temperatures", "TitleX": 50, "TitleY": 20, "ShowGrid": True, "GridColor": "C8C8C8",
            "XAxisText": "Day", "YAxisText": "Temperature"}),
@@ -173,9 +194,9 @@ GALLERY = [
           {"UseXAxisDates": True, "DateTimeFormat": 1, "DateFormatString": "d mmm", "XOffset": MARCH_FIRST,
            "XTop": MARCH_FIRST + 14, "XGrad": 2, "PointStyle": plotvane.psxDot}),  # DateTimeFormat 1: dates only
     Entry("stacked_vertical", "Vertical stacked bars with values and totals", "StackedBar", quarters,
-          {"ShowStackedValue": True, "ShowBarTotal": True}),
+          {**GRID_TOTALS, "ShowStackedValue": True}),
     Entry("stacked_horizontal", "Horizontal stacked bars", "StackedBar", quarters,
-          {"ShowStackedValue": True, "VerticalBars": False}),
+          {"ShowStackedValue": True, "ShowBarTotal": True, "VerticalBars": False}),
 ]
 
 
@@ -185,7 +206,7 @@ def render(entry, folder):
     d.SetImageMapParams(entry.name, True, True, True)
     for name, value in entry.settings.items():
         setattr(d, name, value)
-    entry.data(d, lambda title: d.AddMapArea(f"#{entry.name}", html.escape(title), ""))
+    entry.data(d, lambda title: d.AddMapArea(f"#{entry.name}", title, ""))  # the map escapes titles
     for prefix, extension in FORMATS:
         getattr(d, f"Save{prefix}{entry.kind}")(os.path.join(folder, f"{entry.name}.{extension}"))
     return d.ImageMapText, d.Width, d.Height

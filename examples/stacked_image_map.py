@@ -3,8 +3,8 @@
     PYTHONPATH=build/python python3 examples/stacked_image_map.py [folder]
 
 Each segment links to a page of its own; hovering shows its title. Links are
-registered in the order of the items, one AddMapArea per AddGroupedData, and
-go into the markup unchanged, so they are HTML-escaped here.
+registered in the order of the items, one AddMapArea per AddGroupedData; the
+component escapes URLs and titles for their attributes, so they go in as plain text.
 """
 
 import html
@@ -26,8 +26,7 @@ def main(folder):
     for quarter, amounts in QUARTERS.items():
         for (product, colour), amount in zip(PRODUCTS, amounts):
             d.AddGroupedData(quarter, product, amount, colour)
-            url = f"details.html?quarter={quarter}&product={product}"
-            d.AddMapArea(html.escape(url), html.escape(f"{product}, {quarter}: {amount}"), "")
+            d.AddMapArea(f"details.html?quarter={quarter}&product={product}", f"{product}, {quarter}: {amount}", "")
     picture = os.path.join(folder, "stacked_image_map.png")
     d.SavePNGStackedBar(picture)
     page = os.path.join(folder, "stacked_image_map.html")

@@ -33,8 +33,8 @@ FORMATS = {"png": ("PNG", "image/png"), "gif": ("GIF", "image/gif"), "jpg": ("JP
 
 
 def link(d, chart, element, title):
-    # The map copies URL and title into the markup unchanged, so both are escaped here.
-    d.AddMapArea(html.escape(f"/click/{chart}/{urllib.parse.quote(element)}"), html.escape(title), "")
+    # The map escapes URL and title for their attributes; the element is quoted for the path.
+    d.AddMapArea(f"/click/{chart}/{urllib.parse.quote(element)}", title, "")
 
 
 def region_pie(d):

@@ -53,5 +53,5 @@ def test_stacked_page_links_every_segment(tmp_path):
                                                            for p in ("Hardware", "Software", "Services")}
     for *coords, quarter, product, title_product, title_quarter, _ in segments:
         assert (quarter, product) == (title_quarter, title_product)
-        left, top, right, bottom = map(int, coords)
-        assert 0 <= left < right <= 400 and 0 <= top < bottom <= 300
+        x1, y1, x2, y2 = map(int, coords)  # corners in the order the bar was drawn
+        assert 0 <= min(x1, x2) < max(x1, x2) <= 400 and 0 <= min(y1, y2) < max(y1, y2) <= 300

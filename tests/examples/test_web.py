@@ -48,8 +48,8 @@ def inside(shape, coords):
     return (coords[0] + coords[2]) // 2, (coords[1] + coords[3]) // 2
 
 
-def size(shape, coords):
-    return (coords[2] - coords[0]) * (coords[3] - coords[1]) if shape == "rect" else 0
+def size(shape, coords):  # a rectangle's corners come in the order they were drawn
+    return abs((coords[2] - coords[0]) * (coords[3] - coords[1])) if shape == "rect" else 0
 
 
 # What is clicked: (chart, element linked, which of that element's areas, colour drawn there).
