@@ -53,7 +53,6 @@ struct TSource {
 
 void BM_LibpngRead(benchmark::State& state) {
     const Bytes& file = File(state);
-    std::vector<png_byte> image;
     for (auto _ : state) {
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -66,7 +65,8 @@ void BM_LibpngRead(benchmark::State& state) {
         png_read_info(png, info);
         const std::size_t rowBytes = png_get_rowbytes(png, info);
         const png_uint_32 height = png_get_image_height(png, info);
-        image.resize(rowBytes * height);
+        // A fresh buffer each time, as ours makes a fresh bitmap.
+        std::vector<png_byte> image(rowBytes * height);
         std::vector<png_bytep> rows(height);
         for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.data() + y * rowBytes;
         png_read_image(png, rows.data());

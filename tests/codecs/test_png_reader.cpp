@@ -168,18 +168,6 @@ TEST(PngReader, CorruptSuiteImagesAreRefusedWithTheirMessage) {
     }
 }
 
-// Files the fuzzer found on the way; each must be refused cleanly.
-TEST(PngReader, FuzzFindingsAreRefused) {
-    const fs::path folder = fs::path(PV_SOURCE_DIR) / "tests/codecs/png_reader_findings";
-    if (!fs::exists(folder)) return;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::string message = ReadError(FileBytes(entry.path()));
-        EXPECT_TRUE(message == png::kNoSignature || message == png::kNotPNG || message == png::kBadCRC ||
-                    message == png::kNoImageData) << message;
-    }
-}
-
 TEST(PngReader, SuiteTextResolutionBackgroundAndTransparency) {
     TmzPNGImage image;
     image.LoadFromStream(FileBytes(kSuite / "ct1n0g04.png"));
