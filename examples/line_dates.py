@@ -38,8 +38,9 @@ def main(folder):
         x = day_number(START + datetime.timedelta(days=i))
         d.AddPoint(x, high, "E6503C", "High")
         d.AddPoint(x, low, "3C82D2", "Low")
-    d.SavePNGLine(os.path.join(folder, "line_dates.png"))
-    print(os.path.join(folder, "line_dates.png"))
+    path = os.path.join(folder, "line_dates.png")
+    d.SavePNGLine(path)
+    print(path)
 
 
 if __name__ == "__main__":
