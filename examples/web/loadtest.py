@@ -3,7 +3,7 @@
     PYTHONPATH=build/python python3 examples/web/loadtest.py [--clients 8] [--seconds 20]
 
 Starts examples/web/app.py in a process of its own, warms it up, then lets the clients
-request the page and every drawable chart in turn over keep-alive connections. Every
+(a process each) request the page and every drawable chart in turn over keep-alive connections. Every
 response must be 200 and every picture must decode; the server's resident memory is
 sampled throughout and must stay flat after the warm-up. The run is bounded in time and
 in requests. Prints requests per second and the memory figures; exits 1 on any failure.
@@ -12,6 +12,7 @@ in requests. Prints requests per second and the memory figures; exits 1 on any f
 import argparse
 import http.client
 import io
+import multiprocessing
 import os
 import re
 import subprocess
@@ -28,6 +29,12 @@ CHARTS = ["pie", "bar", "line", "stacked"]
 def resident_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         return int(re.search(r"VmRSS:\s+(\d+) kB", f.read()).group(1))
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # user + system
 
 
 def start_server():
@@ -55,47 +62,48 @@ def drawable_paths(port):
     return paths, missing
 
 
-class Clients:
-    def __init__(self, port, paths, count):
-        self.port, self.paths, self.count = port, paths, count
-        self.lock = threading.Lock()
-        self.requests, self.errors = 0, []
+def run_clients(port, paths, count, seconds, max_requests):
+    """Each client, a process of its own, requests the paths in turn until the time or the
+    shared request budget ends. Returns the requests answered, the errors and the time taken."""
+    budget = multiprocessing.Value("q", max_requests)
+    results = multiprocessing.Queue()
+    deadline = time.time() + seconds
+    clients = [multiprocessing.Process(target=client, args=(port, paths, i, deadline, budget, results))
+               for i in range(count)]
+    started = time.monotonic()
+    for c in clients:
+        c.start()
+    answered, errors = 0, []
+    for _ in clients:
+        n, e = results.get(timeout=seconds + 60)
+        answered += n
+        errors += e
+    for c in clients:
+        c.join(10)
+    return answered, errors, time.monotonic() - started
 
-    def run(self, seconds, max_requests):
-        """Every client requests the paths in turn until the time or the request budget ends."""
-        deadline = time.monotonic() + seconds
-        budget = iter(range(max_requests))
-        threads = [threading.Thread(target=self.client, args=(i, deadline, budget)) for i in range(self.count)]
-        started = time.monotonic()
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join(seconds + 60)
-        return self.requests, time.monotonic() - started
 
-    def client(self, first, deadline, budget):
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
-        i = first
-        while time.monotonic() < deadline:
-            with self.lock:
-                if next(budget, None) is None:
-                    break
-            path = self.paths[i % len(self.paths)]
-            i += 1
-            try:
-                connection.request("GET", path)
-                response = connection.getresponse()
-                body = response.read()
-                check(path, response, body)
-            except Exception as e:  # noqa: BLE001  every failure is reported, none ends the run early
-                with self.lock:
-                    self.errors.append(f"{path}: {e}")
-                connection.close()
-                connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
-                continue
-            with self.lock:
-                self.requests += 1
-        connection.close()
+def client(port, paths, first, deadline, budget, results):
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    answered, errors, i = 0, [], first
+    while time.time() < deadline:
+        with budget.get_lock():
+            if budget.value <= 0:
+                break
+            budget.value -= 1
+        path = paths[i % len(paths)]
+        i += 1
+        try:
+            connection.request("GET", path)
+            response = connection.getresponse()
+            check(path, response, response.read())
+            answered += 1
+        except Exception as e:  # noqa: BLE001  every failure is reported, none ends the run early
+            errors.append(f"{path}: {e}")
+            connection.close()
+            connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    connection.close()
+    results.put((answered, errors))
 
 
 def check(path, response, body):
@@ -125,9 +133,8 @@ def main():
         paths, missing = drawable_paths(port)
         print(f"server pid {server.pid} on port {port}; paths {paths}"
               + (f"; not drawable yet: {', '.join(missing)}" if missing else ""))
-        warm = Clients(port, paths, args.clients)
-        warm.run(args.warmup, args.max_requests)
-        before = resident_kib(server.pid)
+        _, warm_errors, _ = run_clients(port, paths, args.clients, args.warmup, args.max_requests)
+        before, cpu_before = resident_kib(server.pid), cpu_seconds(server.pid)
 
         samples, stop = [], threading.Event()
 
@@ -137,18 +144,17 @@ def main():
 
         sampler = threading.Thread(target=sample)
         sampler.start()
-        load = Clients(port, paths, args.clients)
-        requests, elapsed = load.run(args.seconds, args.max_requests)
+        requests, errors, elapsed = run_clients(port, paths, args.clients, args.seconds, args.max_requests)
         stop.set()
         sampler.join()
-        after = resident_kib(server.pid)
+        after, cpu = resident_kib(server.pid), cpu_seconds(server.pid) - cpu_before
     finally:
         server.terminate()
         server.wait(10)
 
-    errors = warm.errors + load.errors
+    errors = warm_errors + errors
     print(f"{args.clients} clients, {elapsed:.1f} s: {requests} requests, {requests / elapsed:.1f} requests/s, "
-          f"{len(errors)} errors")
+          f"{len(errors)} errors; server CPU {cpu:.1f} s ({1000 * cpu / max(requests, 1):.2f} ms a request)")
     print(f"server RSS after warm-up {before / 1024:.1f} MiB, after the run {after / 1024:.1f} MiB, "
           f"highest while running {max(samples, default=after) / 1024:.1f} MiB")
     for e in errors[:10]:
