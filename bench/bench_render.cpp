@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "bench_support.h"
 #include "engine/plotvane.h"
 #include "tests/support/regional.h"
 
@@ -56,5 +57,61 @@ void BM_RenderLargeWedgePie(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RenderLargeWedgePie);
+
+// The default vertical bar chart of a year: 12 bars with grid and totals.
+void AddMonths(pv::TPlotvane& pv) {
+    pv.FShowGrid = true;
+    pv.FShowBarTotal = true;
+    for (int i = 0; i < 12; ++i) pv.AddData(u"M" + std::u16string(1, char16_t(u'A' + i)), 40 + i * 7 % 31, u"R");
+}
+
+// Four groups of three items with their values and totals.
+void AddStacks(pv::TPlotvane& pv) {
+    pv.FShowStackedValues = true;
+    pv.FShowBarTotal = true;
+    const char16_t* colours[] = {u"5AAA50", u"965AC8", u"FABE32"};
+    for (int g = 0; g < 4; ++g)
+        for (int k = 0; k < 3; ++k)
+            pv.AddStackedData(u"Q" + std::u16string(1, char16_t(u'1' + g)), u"P" + std::u16string(1, char16_t(u'a' + k)),
+                              10 + g * 3 + k * 5, colours[k]);
+}
+
+void BM_RenderBars(benchmark::State& state) {
+    pv::TPlotvane pv(kUS);
+    const bool stacked = state.range(0) == 1;
+    if (stacked) AddStacks(pv); else AddMonths(pv);
+    std::unique_ptr<pv::TBitmap> bitmap;
+    for (auto _ : state) {
+        pv.GetGraph(bitmap, stacked ? pv::dgtVStackedBar : pv::dgtVBar);
+        benchmark::DoNotOptimize(bitmap.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(stacked ? "stacked, 4 x 3" : "12 bars, grid, totals");
+}
+BENCHMARK(BM_RenderBars)->ArgName("stacked")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Render and PNG of the 12-bar chart, and deflate alone on its filtered rows:
+// the target is render plus PNG within 1.5 times the floor.
+void BM_RenderBarsAndPng(benchmark::State& state) {
+    pv::TPlotvane pv(kUS);
+    AddMonths(pv);
+    std::unique_ptr<pv::TBitmap> bitmap;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        pv.GetGraph(bitmap, pv::dgtVBar);
+        size = pv::bench::EncodePng(*bitmap).size();
+    }
+    state.counters["out_bytes"] = double(size);
+}
+BENCHMARK(BM_RenderBarsAndPng)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderBarsZlibFloor(benchmark::State& state) {
+    pv::TPlotvane pv(kUS);
+    AddMonths(pv);
+    std::unique_ptr<pv::TBitmap> bitmap;
+    pv.GetGraph(bitmap, pv::dgtVBar);
+    state.counters["out_bytes"] = double(pv::bench::TimeDeflate(state, pv::bench::FilteredRows(*bitmap)));
+}
+BENCHMARK(BM_RenderBarsZlibFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -43,10 +43,10 @@ void BM_AddPointInterleaved(benchmark::State& state) {
     for (auto _ : state) {
         pv::TPlotvane g;
         for (int i = 0; i < state.range(0); ++i) g.AddPoint(i, i, colours[i % 10], u"line");
-        benchmark::DoNotOptimize(g.XList.data());
+        benchmark::DoNotOptimize(g.XList[0]);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_AddPointInterleaved)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_AddPointInterleaved)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace

@@ -20,10 +20,7 @@ struct TLegendEntry {
 enum class TLegendKind { Named, Lines, Stacked };
 
 // Layout sums can outgrow 32 bits with thousands of entries and large squares.
-int Px(long long v) {
-    constexpr long long limit = 1LL << 30;
-    return int(std::clamp(v, -limit, limit));
-}
+int Px(long long v) { return TPlotvane::ClampPixel(v); }
 
 // One entry per line: each line's points are contiguous, so a change of colour
 // starts the next line.
@@ -162,8 +159,7 @@ void TPlotvane::DrawStackedLegend() {
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = ItemIndex(*this, k, n);
         // The item is "group=name": the name is the text after the last "=".
-        const std::u16string_view item = StackedNameList[i];
-        const std::u16string_view name = item.substr(item.rfind(u'=') + 1);
+        const std::u16string_view name = StackedItemName(StackedNameList[i]);
         if (FLegendHideEmptyNames && name.empty()) continue;
         if (!seen.insert(name).second) continue;
         entries.push_back({name, SetColour(StackedColourList[i], 0)});

@@ -92,33 +92,39 @@ void TPlotvane::AddData(std::u16string_view name, double value, std::u16string_v
     }
 }
 
-// Keeps each colour's points in one run, runs in order of first appearance.
+void TLinePoints::Add(std::u16string colour, std::u16string x, std::u16string y, std::u16string name) {
+    const auto [at, isNew] = runOf_.try_emplace(colour, std::uint32_t(runs_.size()));
+    if (isNew) runs_.push_back({std::move(colour), 0});
+    ++runs_[at->second].Count;
+    entries_.push_back({std::move(x), std::move(y), std::move(name), at->second});
+}
+
+void TLinePoints::Clear() {
+    entries_.clear();
+    runs_.clear();
+    runOf_.clear();
+    order_.clear();
+}
+
+const TLinePoints::TEntry& TLinePoints::Entry(std::size_t i) const {
+    if (order_.size() != entries_.size()) {
+        // Each run's first list index, then the entries dealt out in order of entry.
+        std::vector<std::uint32_t> next(runs_.size());
+        std::uint32_t start = 0;
+        for (std::size_t r = 0; r < runs_.size(); ++r) {
+            next[r] = start;
+            start += std::uint32_t(runs_[r].Count);
+        }
+        order_.resize(entries_.size());
+        for (std::size_t e = 0; e < entries_.size(); ++e) order_[next[entries_[e].Run]++] = std::uint32_t(e);
+    }
+    return entries_[order_[i]];
+}
+
+// Colour texts are compared upper-cased: "ff0000" joins the line of "FF0000".
 void TPlotvane::AddPoint(double x, double y, std::u16string_view color,
                          std::u16string_view lineName) {
-    std::u16string c = UpperCaseAscii(color);
-    auto insertAt = [&](std::size_t i) {
-        XList.insert(XList.begin() + i, StoredText(x));
-        YList.insert(YList.begin() + i, StoredText(y));
-        LNameList.insert(LNameList.begin() + i, std::u16string(lineName));
-        LColourList.insert(LColourList.begin() + i, c);
-        PreviousIndex = Integer(i);
-    };
-    if (c == PreviousColour) {
-        insertAt(std::min(std::size_t(PreviousIndex + 1), XList.size()));
-        return;
-    }
-    if (XList.empty()) {
-        insertAt(0);
-        return;
-    }
-    bool seen = false;
-    std::size_t i = 0;
-    for (; i < LColourList.size(); ++i) {
-        if (LColourList[i] != c && seen) break;
-        if (LColourList[i] == c) seen = true;
-    }
-    insertAt(i);  // behind the run of c, or at the end
-    PreviousColour = c;
+    Points.Add(UpperCaseAscii(color), StoredText(x), StoredText(y), std::u16string(lineName));
 }
 
 void TPlotvane::AddStackedData(std::u16string_view group, std::u16string_view name, double value,
@@ -185,11 +191,11 @@ void TPlotvane::AddCustomLegend(std::u16string_view value, std::u16string_view c
 // Settings, the random-colour position, the image-map switch and text, the axis
 // labels and the custom legend stay.
 void TPlotvane::ClearData() {
-    for (TStrings* list : {&NameList, &ValueList, &ColourList, &XList, &YList, &LNameList,
-                           &LColourList, &IMURLList, &IMTitleList, &IMAreaExtra,
+    for (TStrings* list : {&NameList, &ValueList, &ColourList, &IMURLList, &IMTitleList, &IMAreaExtra,
                            &StackedNameList, &StackedValueList, &StackedColourList,
                            &StackedGroupList, &ExtraLines})
         list->clear();
+    Points.Clear();
     TextList.clear();
     LineGraphTextList.clear();
     MarkerList.clear();
@@ -197,8 +203,6 @@ void TPlotvane::ClearData() {
     FFirstBarPos = FLastBarPos = 0;
     FReadXGrad = FReadXTop = FReadYGrad = FReadYTop = 0;
     FReadBarGap = FReadBarWidth = 0;
-    PreviousColour.clear();
-    PreviousIndex = -1;
 }
 
 void TPlotvane::ClearCustomLegend() {

@@ -15,10 +15,13 @@
 // object's initialisation writes false into it (as it writes its other defaults).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/regional/regional.h"
@@ -96,6 +99,88 @@ int CompareTextIgnoringCase(std::u16string_view a, std::u16string_view b);
 std::u16string UpperCaseAscii(std::u16string_view s);
 
 using TStrings = std::vector<std::u16string>;
+
+// The points of the line graph. Each colour's points form one run, in the order
+// in which they were added, and the runs stand in the order in which their
+// colours first appeared; a point's list index is its place in that order.
+// Points are kept in order of entry with the number of their run, and the list
+// order is worked out when first read after a change, so adding a point costs
+// the same however the colours interleave.
+class TLinePoints {
+public:
+    // `colour` is the run's key as given (compared exactly); x and y are stored texts.
+    void Add(std::u16string colour, std::u16string x, std::u16string y, std::u16string name);
+    void Clear();
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    // The four parallel lists by list index, 0 <= i < size().
+    const std::u16string& X(std::size_t i) const { return Entry(i).X; }
+    const std::u16string& Y(std::size_t i) const { return Entry(i).Y; }
+    const std::u16string& Name(std::size_t i) const { return Entry(i).Name; }
+    const std::u16string& Colour(std::size_t i) const { return runs_[Entry(i).Run].Colour; }
+
+private:
+    struct TEntry {
+        std::u16string X, Y, Name;
+        std::uint32_t Run = 0;
+    };
+    struct TRun {
+        std::u16string Colour;
+        std::size_t Count = 0;
+    };
+    const TEntry& Entry(std::size_t i) const;
+
+    std::vector<TEntry> entries_;  // in order of entry
+    std::vector<TRun> runs_;       // in order of first appearance
+    std::unordered_map<std::u16string, std::uint32_t> runOf_;
+    mutable std::vector<std::uint32_t> order_;  // list index to entry; stale when shorter
+};
+
+// One of the four lists of TLinePoints, read like a TStrings.
+class TPointColumn {
+public:
+    using Field = const std::u16string& (TLinePoints::*)(std::size_t) const;
+    TPointColumn(const TLinePoints& points, Field field) : points_(points), field_(field) {}
+    TPointColumn(const TPointColumn&) = delete;
+    TPointColumn& operator=(const TPointColumn&) = delete;
+
+    std::size_t size() const { return points_.size(); }
+    bool empty() const { return points_.empty(); }
+    const std::u16string& operator[](std::size_t i) const { return (points_.*field_)(i); }
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::u16string;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::u16string*;
+        using reference = const std::u16string&;
+        const_iterator() = default;
+        const_iterator(const TPointColumn* column, std::size_t i) : column_(column), i_(i) {}
+        reference operator*() const { return (*column_)[i_]; }
+        pointer operator->() const { return &(*column_)[i_]; }
+        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator operator++(int) { const_iterator was = *this; ++i_; return was; }
+        friend bool operator==(const const_iterator&, const const_iterator&) = default;
+
+    private:
+        const TPointColumn* column_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = std::u16string;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    friend bool operator==(const TPointColumn& column, const TStrings& list) {
+        return column.size() == list.size() && std::equal(list.begin(), list.end(), column.begin());
+    }
+
+private:
+    const TLinePoints& points_;
+    Field field_;
+};
 
 // Number of entries of RandomPalette.
 inline constexpr int RandomPaletteSize = 211;
@@ -270,7 +355,12 @@ public:
 
     // ---- Data lists (read freely; fill through the data operations)
     TStrings NameList, ValueList, ColourList;             // AddData
-    TStrings XList, YList, LNameList, LColourList;        // AddPoint
+    TLinePoints Points;                                   // AddPoint
+    // The points' X and Y texts, line names and upper-cased colour texts, in list order.
+    const TPointColumn XList{Points, &TLinePoints::X};
+    const TPointColumn YList{Points, &TLinePoints::Y};
+    const TPointColumn LNameList{Points, &TLinePoints::Name};
+    const TPointColumn LColourList{Points, &TLinePoints::Colour};
     TStrings StackedNameList, StackedValueList, StackedColourList;  // AddStackedData
     TStrings StackedGroupList;                            // distinct groups, first-seen order
     TSortedStrings XAxisValues, YAxisValues;              // "key=label"
@@ -295,8 +385,6 @@ public:
     double YLinePX = 1.0;
     std::u16string DefaultShortDate;
     std::u16string DefaultLongTime;
-    std::u16string PreviousColour;
-    Integer PreviousIndex = -1;
 
     // ---- Data entry (never fails on bad input)
     void AddData(std::u16string_view name, double value, std::u16string_view colour);
@@ -395,6 +483,19 @@ public:
     std::u16string GetXAxisLabel(std::u16string_view valueText) const;
     std::u16string GetYAxisLabel(std::u16string_view valueText) const;
 
+    // Value axes and grid (axes.cpp)
+
+    // The vertical value axis of dgtVBar, dgtLine or dgtVStackedBar: the grid first
+    // when it is shown, then the scale, YLinePX, the axis line, ticks, tick texts
+    // and TextLeft (leftmost column of the tick texts).
+    void DrawVerticalValueAxis(TGraphType graphType);
+    // The horizontal value axis of dgtHBar or dgtHStackedBar with its own grid
+    // lines; recomputes Total for bars and sets TextBottom (a height, not a row).
+    void DrawHorizontalValueAxis(TGraphType graphType);
+    // Grid lines of the vertical charts at the value ticks, and for the line graph
+    // also at the X ticks (its X scale is chosen here first).
+    void DrawGrid(TGraphType graphType);
+
     // Render driver (render.cpp)
 
     // Renders a graph of the type and hands the caller a copy of the picture in
@@ -419,6 +520,8 @@ public:
     // Nearest integer, halves to the even neighbour; NaN gives 0 and values
     // beyond +-2^30 are held there, so any setting maps to a drawable coordinate.
     static Integer RoundPixel(double value);
+    // A sum of pixel positions held to +-2^30, as RoundPixel holds its values.
+    static Integer ClampPixel(std::int64_t value);
     // A decimal integer with an optional sign; EConvertError when the text is none.
     static Integer StrToInt(std::u16string_view text);
     // Absolute pixel height of a font, held to 2^24 (far beyond any drawable font)
@@ -426,17 +529,52 @@ public:
     static Integer FontHeight(const TFont& font);
 
     // Main and overlay steps that the driver runs for the other graph types.
+    // What a bar with this value shows: its share of Total in percent (0 when
+    // Total is 0) in percent mode, else the value itself.
+    double ShownBarValue(double value) const;    // bars.cpp
     void DrawVBarChart();                        // bars.cpp
     void DrawHBarChart();                        // bars.cpp
+    // A stacked item "group=name": the group is the text before the last "=" (empty
+    // without one), the name the text after it (the whole text without one).
+    static std::u16string_view StackedItemGroup(std::u16string_view item);  // stacked.cpp
+    static std::u16string_view StackedItemName(std::u16string_view item);   // stacked.cpp
     void DrawVStackedBarChart();                 // stacked.cpp
     void DrawHStackedBarChart();                 // stacked.cpp
     void DrawTrendLine(TGraphType graphType);    // overlays.cpp
     void DrawLinesWithBars(TGraphType graphType);  // overlays.cpp
-    void DrawLineGraph();                        // linegraph.cpp
     void DrawMarkers();                          // annotations.cpp
+    // Every line-graph text in list order, at its data point on the scale of the
+    // last line graph.
     void DrawLineGraphTexts();                   // annotations.cpp
     // Every extra line, in list order; restores the pen afterwards.
     void DrawExtraLines();                       // annotations.cpp
+
+    // Line graph (linegraph.cpp)
+
+    // The line graph's main step: background, plot area, both axes, the border and
+    // the series. The scale settings chosen automatically are put back when it
+    // ends, also when it fails; XOffset and YOffset keep the offset rule's reset.
+    void DrawLineGraph();
+    // The X axis: line, ticks, tick texts and the origin text; sets XLinePX and
+    // TextBottom (the lowest row of the tick texts).
+    void DrawLineXAxis();
+    // Read-back values, then the lines by colour, then every symbol and
+    // image-map circle, all in list order.
+    void DrawLineSeries();
+    // One point symbol of half-size `size` centred on (x, y); the pen colour is
+    // kept and the brush ends solid.
+    void DrawPoint(Integer x, Integer y, TPointStyle style, Word size, TColor colour);
+    // The pixel of a value pair on the scale of the last line graph.
+    TPoint LinePixel(double x, double y) const;
+
+    // Coordinate queries (queries.cpp)
+
+    // The X (Y) value at a pixel column (row) on the scale of the last line graph;
+    // 0 until a rendering has filled the read-back values.
+    double GraphX(Integer pixelX) const;
+    double GraphY(Integer pixelY) const;
+    // A pixel of the last picture; 0xFFFFFFFF outside it or before any rendering.
+    TColor PixelColour(Integer x, Integer y) const;
 
     // Pie (pie.cpp)
 

@@ -127,7 +127,7 @@ void TPlotvane::PrepareBitmap(TGraphType graphType) {
     // Gathered first and sorted once: adding thousands of colours one by one
     // into the sorted list would move its tail on every insertion.
     std::vector<std::u16string> census;
-    const auto addList = [&census](const TStrings& list) {
+    const auto addList = [&census](const auto& list) {
         for (const auto& colour : list) census.push_back(UpperCaseAscii(colour));
     };
     const bool bars = graphType == dgtVBar || graphType == dgtHBar;
@@ -211,6 +211,11 @@ Integer TPlotvane::StrToInt(std::u16string_view text) {
 Integer TPlotvane::FontHeight(const TFont& font) {
     const long long height = font.PixelHeight();
     return Integer(std::min(height < 0 ? -height : height, 1LL << 24));
+}
+
+Integer TPlotvane::ClampPixel(std::int64_t value) {
+    constexpr std::int64_t limit = std::int64_t(1) << 30;
+    return Integer(std::clamp(value, -limit, limit));
 }
 
 Integer TPlotvane::RoundPixel(double value) {

@@ -28,16 +28,11 @@ std::int64_t CeilToInt64(double v) {
     return std::int64_t(c);
 }
 
-std::int64_t LargestCeil(const TPlotvane& pv, const TStrings& values) {
+template <typename List>
+std::int64_t LargestCeil(const TPlotvane& pv, const List& values) {
     std::int64_t m = 0;
     for (const auto& text : values) m = std::max(m, CeilToInt64(pv.StoredValue(text)));
     return m;
-}
-
-// The group of a stacked item "group=name" is the text before its last "=".
-std::u16string_view GroupOf(std::u16string_view item) {
-    const std::size_t eq = item.rfind(u'=');
-    return eq == std::u16string_view::npos ? item : item.substr(0, eq);
 }
 
 // Axis pixels per tick for a spacing of n label-font sizes; 0 when no tick fits.
@@ -60,7 +55,7 @@ std::u16string LookUpLabel(const TSortedStrings& labels, std::u16string_view val
         if (c != fs.ThousandSeparator) plain += c;
     double value = 0;
     if (!TryStrToFloat(plain, value, fs))
-        throw EConvertError("'" + ToUtf8(plain) + "' is not a valid floating point value.");
+        throw EConvertError("'" + ToUtf8(valueText) + "' is not a valid floating point value.");
     const std::u16string key = FloatToStrG(value, 15, fs);
     for (const auto& item : labels) {
         const std::size_t eq = item.find(u'=');
@@ -92,7 +87,7 @@ Integer TPlotvane::MaxStackTotal() const {
     for (const auto& group : StackedGroupList) totals.emplace(group, 0.0);
     const std::size_t n = std::min(StackedNameList.size(), StackedValueList.size());
     for (std::size_t i = 0; i < n; ++i)
-        if (auto it = totals.find(GroupOf(StackedNameList[i])); it != totals.end())
+        if (auto it = totals.find(StackedItemGroup(StackedNameList[i])); it != totals.end())
             it->second += double(CeilToInt64(StoredValue(StackedValueList[i])));
     double largest = 0;
     for (const auto& [group, total] : totals) largest = std::max(largest, total);

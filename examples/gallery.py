@@ -176,7 +176,7 @@ GALLERY = [
           {**GRID_TOTALS, "ShowTrendLine": True, "TrendLineColor": "5AAA50", "TrendLineName": "Trend",
            "ShowLinesWithBars": True, "Title": "Monthly sales", "TitleX": 10, "TitleY": 8}),
     Entry("bars_profit_horizontal", "Gains and losses on horizontal bars", "Bar", regions_and_a_loss,
-          {**GRID_TOTALS, "VerticalBars": False, "YAxisNegative": 60, "ShowPlotBorder": True,
+          {**GRID_TOTALS, "VerticalBars": False, "OriginX": 120, "YAxisNegative": 60, "ShowPlotBorder": True,
            "PlotAreaColor": "FFF8DC"}),
     Entry("line", "Line graph with grid and axis captions", "Line", sensor_readings,
           {"Title": "Temperatures", "TitleX": 50, "TitleY": 20, "ShowGrid": True, "GridColor": "C8C8C8",

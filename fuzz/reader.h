@@ -18,6 +18,9 @@ public:
     bool Empty() const { return p_ == end_; }
     std::uint8_t Byte() { return p_ == end_ ? 0 : *p_++; }
     bool Bool() { return Byte() & 1; }
+    // Where the next read starts, and a way back there to read the same again.
+    const std::uint8_t* Position() const { return p_; }
+    void Seek(const std::uint8_t* at) { p_ = at; }
     // 0 .. n-1 (n at most 256).
     unsigned Pick(unsigned n) { return n ? Byte() % n : 0; }
 

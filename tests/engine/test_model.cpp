@@ -83,7 +83,6 @@ TEST(Model, Defaults) {
     EXPECT_EQ(d.FRNDColour, 0);
     EXPECT_EQ(d.XLinePX, 1.0);
     EXPECT_EQ(d.YLinePX, 1.0);
-    EXPECT_EQ(d.PreviousIndex, -1);
     EXPECT_EQ(d.DataCount(), 0);
     EXPECT_EQ(&d.fs, &kUS);
     EXPECT_EQ(&TPlotvane().fs, &FormatSettings::Process());
@@ -284,8 +283,7 @@ TEST(Model, ClearDataKeepsSettingsLabelsLegendAndMapSwitch) {
 
     EXPECT_EQ(g.DataCount(), 0);
     for (const TStrings* list :
-         {&g.NameList, &g.ValueList, &g.ColourList, &g.XList, &g.YList, &g.LNameList,
-          &g.LColourList, &g.IMURLList, &g.IMTitleList, &g.IMAreaExtra, &g.StackedNameList,
+         {&g.NameList, &g.ValueList, &g.ColourList, &g.IMURLList, &g.IMTitleList, &g.IMAreaExtra, &g.StackedNameList,
           &g.StackedValueList, &g.StackedColourList, &g.StackedGroupList, &g.ExtraLines})
         EXPECT_TRUE(list->empty());
     EXPECT_EQ(g.TextListCount() + g.LineGraphTextListCount() + g.MarkerListCount(), 0);
@@ -294,8 +292,7 @@ TEST(Model, ClearDataKeepsSettingsLabelsLegendAndMapSwitch) {
         EXPECT_EQ(v, 0);
     for (Integer v : {g.FFirstBarPos, g.FLastBarPos, g.FReadBarGap, g.FReadBarWidth})
         EXPECT_EQ(v, 0);
-    EXPECT_EQ(g.PreviousColour, u"");
-    EXPECT_EQ(g.PreviousIndex, -1);
+    EXPECT_TRUE(g.Points.empty());
 
     EXPECT_EQ(g.XAxisValues.size(), 1u);
     EXPECT_EQ(g.YAxisValues.size(), 1u);

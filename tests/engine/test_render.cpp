@@ -91,22 +91,6 @@ TEST(RenderDriver, GraphTypeOutOfRangeIsRefused) {
     EXPECT_THROW(pv.Handle(TGraphType(-1)), EInvalidGraphic);
 }
 
-TEST(RenderDriver, StepsOfLaterGraphTypesAreNotImplementedYet) {
-    TPlotvane pv(kUS);
-    pv.AddData(u"A", 1, u"FF0000");
-    pv.AddPoint(1, 1, u"FF0000", u"L");
-    pv.AddStackedData(u"g", u"x", 1, u"FF0000");
-    for (TGraphType type : {dgtVBar, dgtHBar, dgtLine, dgtVStackedBar, dgtHStackedBar}) {
-        std::unique_ptr<TBitmap> bitmap;
-        try {
-            pv.GetGraph(bitmap, type);
-            ADD_FAILURE() << "graph type " << int(type) << " rendered";
-        } catch (const ENotImplemented& e) {
-            EXPECT_STREQ(e.what(), "Not implemented.");
-        }
-    }
-}
-
 TEST(RenderDriver, PieWithoutATotalHasNoPixels) {
     for (bool withItems : {false, true}) {
         TPlotvane pv(kUS);

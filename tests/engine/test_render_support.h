@@ -74,6 +74,31 @@ inline void ExpectTextCell(const TBitmap& picture, int x, int y, std::u16string_
                              << ", " << y << ")";
 }
 
+// Every pixel that the text (upright or turned, by the font's escapement) inks when
+// written at (x, y) has the font colour in the picture; for texts without a
+// background, or whose background matches what surrounds them.
+inline void ExpectTextInk(const TBitmap& picture, int x, int y, std::u16string_view text, const TFont& font) {
+    TBitmap reference;
+    reference.SetSize(picture.Width(), picture.Height());
+    TCanvas& canvas = reference.Canvas();
+    canvas.Brush.SetColor(White);
+    canvas.Pen.Color = White;
+    canvas.Rectangle(0, 0, picture.Width(), picture.Height());
+    canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    canvas.Font = font;
+    canvas.TextOut(x, y, text);
+    int ink = 0, mismatches = 0;
+    for (int py = 0; py < picture.Height(); ++py)
+        for (int px = 0; px < picture.Width(); ++px)
+            if (reference.Pixel(px, py) != White) {
+                ++ink;
+                mismatches += picture.Pixel(px, py) != font.Color;
+            }
+    ASSERT_GT(ink, 0) << "text inks nothing inside the picture";
+    EXPECT_EQ(mismatches, 0) << "ink of \"" << std::string(text.begin(), text.end()) << "\" at (" << x << ", " << y
+                             << ")";
+}
+
 // Smallest rectangle (right and bottom excluded) holding every pixel of a colour.
 struct TBounds {
     int left = 0, top = 0, right = 0, bottom = 0;

@@ -101,3 +101,61 @@ def test_failures_arrive_as_errors_with_their_message(d, tmp_path):
     empty = d.BMPPie
     assert struct.unpack_from("<2sI", empty) == (b"BM", len(empty))
     assert struct.unpack_from("<ii", empty, 18) == (0, 0)
+
+
+# A line graph: red rising from (0, 0) to (7, 7), blue falling from (0, 7) to (7, 0);
+# both axes run to 8, so a unit is 31.25 pixels across and 25 up from (50, 250).
+LINE_POINTS = [((5, 5), WHITE), ((175, 150), RED), ((50, 75), BLUE), ((50, 250), RED), ((398, 298), WHITE)]
+
+
+@pytest.fixture
+def line():
+    d = plotvane.Draw()
+    d.ShowLegend = False
+    for x in range(8):
+        d.AddPoint(x, x, "FF0000", "up")
+    d.AddPoint(0, 7, "0000FF", "down")
+    d.AddPoint(7, 0, "0000FF", "down")
+    return d
+
+
+@pytest.mark.parametrize("prop, pil_format", [("BMPLine", "BMP"), ("PNGLine", "PNG"), ("GIFLine", "GIF")])
+def test_line_graph_pictures_hold_the_drawn_colours(line, prop, pil_format):
+    image = Image.open(io.BytesIO(getattr(line, prop)))
+    assert image.format == pil_format and image.mode == "P" and image.size == (400, 300)
+    rgb = image.convert("RGB")
+    for point, colour in LINE_POINTS:
+        assert rgb.getpixel(point) == colour, point
+
+
+def test_line_graph_as_jpeg(line):
+    image = Image.open(io.BytesIO(line.JPGLine))
+    assert image.format == "JPEG" and image.size == (400, 300)
+    for point in [(5, 5), (398, 298)]:
+        assert min(image.getpixel(point)) >= 250, point
+
+
+def test_line_graph_files_base64_and_handles(line, tmp_path):
+    for prop, fmt in [("PNGLine", plotvane.ifPNG), ("GIFLine", plotvane.ifGIF),
+                      ("BMPLine", plotvane.ifBMP), ("JPGLine", plotvane.ifJPG)]:
+        data = getattr(line, prop)
+        target = tmp_path / (prop + ".out")
+        getattr(line, "Save" + prop)(str(target))
+        assert target.read_bytes() == data
+        assert line.Base64Out(plotvane.gtLine, fmt) == base64_lines(data)
+    handle = line.BMPHandle(plotvane.gtLine)
+    assert plotvane.GetHandleInfo(handle) == (400, 300, 4)
+    assert plotvane.DeleteObject(handle) is True
+
+
+def test_line_graph_scale_reads_back(line):
+    assert line.XPixelsPerUnit == 0 and line.ReadXTop == 0
+    line.DummyGraph(plotvane.gtLine)
+    assert (line.XTop, line.XGrad, line.YTop) == (0, 0, 0)
+    assert (line.ReadXTop, line.ReadXGrad, line.ReadYTop) == (8, 2, 8)
+    assert line.XPixelsPerUnit == 250 / line.ReadXTop
+    assert line.YPixelsPerUnit == 200 / line.ReadYTop
+    line.UseXAxisDates = True
+    line.UseXAxisLabels = True
+    with pytest.raises(plotvane.Error, match=r"^'1/1/1900' is not a valid floating point value\.$"):
+        line.PNGLine
