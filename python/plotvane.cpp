@@ -17,8 +17,6 @@
 // Each carries the DISP_E_ status as e.hresult.
 #include <pybind11/pybind11.h>
 
-#include <memory>
-#include <mutex>
 #include <sstream>
 
 #include "automation/draw.h"
@@ -78,23 +76,9 @@ const TypeInfo& InfoOf(IDispatch& object) {
     return *info;
 }
 
-// One automation object and the lock that keeps one caller at a time on it. Members run
-// without the interpreter lock, so threads drawing on separate objects render at once.
-struct Object {
-    ComPtr<IDispatch> dispatch;
-    std::mutex busy;
-
-    InvokeResult Invoke(DISPID id, std::uint16_t flags, std::span<const Variant> args,
-                        const NamedArgs& named = {}) {
-        py::gil_scoped_release unlocked;
-        std::lock_guard lock(busy);
-        return InvokeMember(*dispatch, id, flags, args, named);
-    }
-};
-
 // A member that is called rather than read: a method or a get with arguments.
 struct Member {
-    std::shared_ptr<Object> object;
+    ComPtr<IDispatch> object;
     DISPID id;
     std::string name;
 
@@ -105,11 +89,12 @@ struct Member {
         if (kwargs.size() > 0) {
             std::vector<BSTR> names{FromUtf8(name)};
             for (auto item : kwargs) names.push_back(ToBstr(item.first));
-            const std::vector<DISPID> ids = IdsOfNames(*object->dispatch, names);
+            const std::vector<DISPID> ids = IdsOfNames(*object, names);
             std::size_t i = 1;
             for (auto item : kwargs) named.emplace_back(ids[i++], ToVariant(item.second));
         }
-        const InvokeResult r = object->Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, positional, named);
+        const InvokeResult r =
+            InvokeMember(*object, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, positional, named);
         if (!r.ok()) RaiseFailure(r, name);
         return FromVariant(r.Value);
     }
@@ -117,29 +102,29 @@ struct Member {
 
 class Draw {
 public:
-    Draw() : object_(std::make_shared<Object>(Tdraw::Create())) {}
+    Draw() : object_(Tdraw::Create()) {}
 
     py::object GetAttr(const std::string& name) const {
         if (name.starts_with("__")) throw py::attribute_error(name);
-        const DISPID id = IdsOfNames(*object_->dispatch, {FromUtf8(name)})[0];
-        const FuncDesc* get = InfoOf(*object_->dispatch).Find(id, InvokeKind::PropertyGet);
+        const DISPID id = IdsOfNames(*object_, {FromUtf8(name)})[0];
+        const FuncDesc* get = InfoOf(*object_).Find(id, InvokeKind::PropertyGet);
         if (!get || !get->Params.empty()) return py::cast(Member{object_, id, name});
-        const InvokeResult r = object_->Invoke(id, DISPATCH_PROPERTYGET, {});
+        const InvokeResult r = InvokeMember(*object_, id, DISPATCH_PROPERTYGET, {});
         if (!r.ok()) RaiseFailure(r, name);
         return FromVariant(r.Value);
     }
 
     void SetAttr(const std::string& name, py::handle value) {
-        const DISPID id = IdsOfNames(*object_->dispatch, {FromUtf8(name)})[0];
+        const DISPID id = IdsOfNames(*object_, {FromUtf8(name)})[0];
         const Variant v = ToVariant(value);
-        const InvokeResult r = object_->Invoke(id, DISPATCH_PROPERTYPUT, {&v, 1});
+        const InvokeResult r = InvokeMember(*object_, id, DISPATCH_PROPERTYPUT, {&v, 1});
         if (!r.ok()) RaiseFailure(r, name);
     }
 
     py::list Dir() const {
         py::list names;
         std::string_view last;
-        for (const FuncDesc& f : InfoOf(*object_->dispatch).Functions()) {
+        for (const FuncDesc& f : InfoOf(*object_).Functions()) {
             if (f.Name != last) names.append(py::str(f.Name.data(), f.Name.size()));
             last = f.Name;
         }
@@ -147,7 +132,7 @@ public:
     }
 
 private:
-    std::shared_ptr<Object> object_;
+    ComPtr<IDispatch> object_;
 };
 
 // Bitmap handles from BMPHandle are ints; anything that is no handle finds nothing.

@@ -135,25 +135,3 @@ def test_handle_functions_find_no_unknown_handle():
     assert plotvane.GetHandleInfo(123456) is None
     assert plotvane.DeleteObject(123456) is False
     assert plotvane.DeleteObject(-1) is False
-
-
-def test_threads_share_an_object_one_call_at_a_time():
-    # Members run without the interpreter lock; the object's own lock must keep its lists whole.
-    import threading
-
-    d = plotvane.Draw()
-
-    def feed(k):
-        for i in range(300):
-            d.AddData(f"t{k}-{i}", i + 1, "R")
-            d.AddPoint(i, i, f"{k:06d}", "line")
-            if i % 50 == 0:
-                d.PNGPie  # renders while the other threads keep adding
-
-    threads = [threading.Thread(target=feed, args=(k,)) for k in range(4)]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    assert d.DataCount == 1200
-    assert sorted(d.ReadName(i) for i in range(1200)) == sorted(f"t{k}-{i}" for k in range(4) for i in range(300))
