@@ -1,11 +1,14 @@
 // The output members: pictures as byte arrays, files, Base64 text and bitmap
 // handles, and the rendering without output.
 //
-// Every member renders anew through GetGraph and encodes the whole picture in
-// memory before anything is handed over: a failing encoder leaves no result and
-// no file behind, and a file is only ever replaced by a complete picture.
+// Every member renders anew and encodes the whole picture in memory before
+// anything is handed over: a failing encoder leaves no result and no file
+// behind, and a file is only ever replaced by a complete picture. The rendered
+// bitmap is taken from the engine rather than copied (ReleaseGraph) and moved
+// on into the PNG writer: an output then holds one bitmap, not three.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "automation/draw.h"
@@ -24,15 +27,11 @@ using Bytes = std::vector<std::uint8_t>;
 bool IsImageFormat(TxImageFormat format) { return format >= ifPNG && format <= ifJPG; }
 
 // A fresh picture of the graph type; the bitmap is the caller's, for this call only.
-std::unique_ptr<TBitmap> Render(TPlotvane& graph, TGraphType type) {
-    std::unique_ptr<TBitmap> bitmap;
-    graph.GetGraph(bitmap, type);
-    return bitmap;
-}
+std::unique_ptr<TBitmap> Render(TPlotvane& graph, TGraphType type) { return graph.ReleaseGraph(type); }
 
-Bytes EncodePng(const TBitmap& bitmap, const TPlotvane& graph, Integer dpi) {
+Bytes EncodePng(TBitmap&& bitmap, const TPlotvane& graph, Integer dpi) {
     TmzPNGImage png;
-    png.Assign(bitmap);
+    png.Assign(std::move(bitmap));
     if (graph.FTransparent) png.SetTransparency(graph.FTransColour, true);
     if (dpi != 0) {
         png.SetXDPI(dpi);
@@ -44,10 +43,11 @@ Bytes EncodePng(const TBitmap& bitmap, const TPlotvane& graph, Integer dpi) {
 }
 
 // The file of one format, with the settings every member of that format uses.
-Bytes EncodeImage(const Tdraw& draw, const TBitmap& bitmap, TxImageFormat format) {
+// The bitmap is used up: the PNG writer takes it over.
+Bytes EncodeImage(const Tdraw& draw, TBitmap&& bitmap, TxImageFormat format) {
     const TPlotvane& graph = *draw.Graph;
     switch (format) {
-    case ifPNG: return EncodePng(bitmap, graph, draw.FDPI);
+    case ifPNG: return EncodePng(std::move(bitmap), graph, draw.FDPI);
     case ifGIF: return EncodeGif(bitmap, graph.FTransparent, graph.FTransColour);
     case ifBMP: return EncodeBmp(bitmap);
     // Only the low byte reaches the library, which holds it to 1..100 itself.
@@ -63,12 +63,12 @@ Variant StreamToByteArray(Bytes stream) { return Variant(SafeArray{1, std::move(
 
 Variant Tdraw::ImageBytes(TOutputKind kind, TxImageFormat format) {
     const std::unique_ptr<TBitmap> bitmap = Render(*Graph, GraphTypeOf(kind));
-    return StreamToByteArray(EncodeImage(*this, *bitmap, format));
+    return StreamToByteArray(EncodeImage(*this, std::move(*bitmap), format));
 }
 
 void Tdraw::SaveImage(TOutputKind kind, TxImageFormat format, const BSTR& FileName) {
     const std::unique_ptr<TBitmap> bitmap = Render(*Graph, GraphTypeOf(kind));
-    WriteFileAtomically(FileName, EncodeImage(*this, *bitmap, format));
+    WriteFileAtomically(FileName, EncodeImage(*this, std::move(*bitmap), format));
 }
 
 BMPHandleResult Tdraw::BMPHandle(TxGraphType GraphType) {
@@ -83,7 +83,7 @@ void Tdraw::DummyGraph(TxGraphType GraphType) { Render(*Graph, GraphTypeOf(Graph
 BSTR Tdraw::Base64Out(TxGraphType GraphType, TxImageFormat FileFormat) {
     const std::unique_ptr<TBitmap> bitmap = Render(*Graph, GraphTypeOf(GraphType));
     if (!IsImageFormat(FileFormat)) return {};
-    const std::string text = EncodeBase64(EncodeImage(*this, *bitmap, FileFormat));
+    const std::string text = EncodeBase64(EncodeImage(*this, std::move(*bitmap), FileFormat));
     return BSTR(text.begin(), text.end());
 }
 

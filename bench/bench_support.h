@@ -1,15 +1,22 @@
 // Steps shared by the encoder and output benchmarks: a PNG's filtered rows, and
-// deflate alone on them (the floor under any PNG writer).
+// deflate alone on them (the floor under any PNG writer); libjpeg alone on a
+// picture's pixels (the floor under the JPEG writer).
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
 #include "codecs/mzPNGImage.h"
+#include "platform/encoders/pixels.h"
 
 namespace pv::bench {
 
@@ -47,6 +54,38 @@ inline std::size_t TimeDeflate(benchmark::State& state, const std::vector<std::u
         size = out.size();
         compress2(out.data(), &size, rows.data(), uLong(rows.size()), Z_DEFAULT_COMPRESSION);
         benchmark::DoNotOptimize(out.data());
+    }
+    return size;
+}
+
+// Times libjpeg on the bitmap's rows, already in red, green, blue; returns the file size.
+inline std::size_t TimeJpeg(benchmark::State& state, const TBitmap& bitmap, int quality) {
+    const int width = bitmap.Width(), height = bitmap.Height();
+    std::vector<std::uint8_t> rgb(std::size_t(width) * 3 * std::size_t(height));
+    const TColourRows rows(bitmap);
+    for (int y = 0; y < height; ++y) rows.ReadRGB(y, &rgb[std::size_t(y) * width * 3]);
+    unsigned long size = 0;
+    for (auto _ : state) {
+        jpeg_compress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_compress(&info);
+        unsigned char* out = nullptr;
+        jpeg_mem_dest(&info, &out, &size);
+        info.image_width = JDIMENSION(width);
+        info.image_height = JDIMENSION(height);
+        info.input_components = 3;
+        info.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&info);
+        jpeg_set_quality(&info, quality, TRUE);
+        jpeg_start_compress(&info, TRUE);
+        while (info.next_scanline < info.image_height) {
+            JSAMPROW line = &rgb[std::size_t(info.next_scanline) * width * 3];
+            jpeg_write_scanlines(&info, &line, 1);
+        }
+        jpeg_finish_compress(&info);
+        jpeg_destroy_compress(&info);
+        std::free(out);
     }
     return size;
 }

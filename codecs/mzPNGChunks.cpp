@@ -1,5 +1,7 @@
 #include "codecs/mzPNGChunks.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "platform/errors.h"
@@ -7,17 +9,6 @@
 namespace pv::png {
 
 namespace {
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-constexpr auto kCrcTable = MakeCrcTable();
 
 constexpr std::size_t kFraming = 12;  // length, type and CRC
 constexpr std::size_t kHeaderBytes = 13;
@@ -29,10 +20,9 @@ bool IsKnownCritical(std::string_view type) {
 
 }  // namespace
 
+// zlib's CRC-32 is the same one, computed several bytes a step.
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
-    crc = ~crc;
-    for (std::uint8_t b : bytes) crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    return std::uint32_t(::crc32(crc, bytes.data(), uInt(bytes.size())));
 }
 
 void PutU16(std::vector<std::uint8_t>& out, std::uint32_t value) {

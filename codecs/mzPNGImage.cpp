@@ -1,12 +1,11 @@
 #include "codecs/mzPNGImage.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
+#include "codecs/mzImageData.h"
 #include "codecs/mzPNGChunks.h"
 #include "codecs/mzPNGFilter.h"
 #include "codecs/mzPNGText.h"
@@ -87,24 +86,13 @@ TBitmap BitmapOfPalette(const TBitmap& source, TPixelFormat format) {
 }
 
 // The filter byte 4, then each byte less the Paeth prediction from the pixel
-// to the left (d bytes back) and the row above; returns the end of the row.
-std::uint8_t* PaethRow(std::uint8_t* out, const std::vector<std::uint8_t>& raw, const std::vector<std::uint8_t>& above,
-                       std::size_t d) {
+// to the left (d bytes back) and the row above.
+void PaethRow(std::uint8_t* out, const std::vector<std::uint8_t>& raw, const std::vector<std::uint8_t>& above,
+              std::size_t d) {
     *out++ = 4;
     for (std::size_t p = 0; p < d && p < raw.size(); ++p) *out++ = std::uint8_t(raw[p] - above[p]);
     for (std::size_t p = d; p < raw.size(); ++p)
         *out++ = std::uint8_t(raw[p] - png::Paeth(raw[p - d], above[p], above[p - d]));
-    return out;
-}
-
-std::vector<std::uint8_t> Compress(const std::vector<std::uint8_t>& data) {
-    uLongf size = compressBound(uLong(data.size()));
-    std::vector<std::uint8_t> stream(size);
-    const int result = compress2(stream.data(), &size, data.data(), uLong(data.size()), Z_DEFAULT_COMPRESSION);
-    if (result == Z_MEM_ERROR) throw EOutOfResources("Not enough memory to compress the PNG image data.");
-    if (result != Z_OK) throw Exception("PNG compression failed.");
-    stream.resize(size);
-    return stream;
 }
 
 }  // namespace
@@ -137,6 +125,11 @@ void TmzPNGImage::Reset() {
 
 void TmzPNGImage::Assign(const TBitmap& source) {
     FBitmap = source;
+    Reset();
+}
+
+void TmzPNGImage::Assign(TBitmap&& source) {
+    FBitmap = std::move(source);
     Reset();
 }
 
@@ -358,24 +351,26 @@ void TmzPNGImage::AppendResolution(std::vector<std::uint8_t>& out) const {
 }
 
 // Rows top-down, each a filter byte and the row: index rows as the bitmap
-// packs them with filter None, sample rows with filter Paeth.
-std::vector<std::uint8_t> TmzPNGImage::FilteredImageData() const {
+// packs them with filter None, sample rows with filter Paeth. Each row is
+// compressed as it is made, so no copy of the whole picture is built.
+void TmzPNGImage::AppendImageChunks(std::vector<std::uint8_t>& out) const {
     const int width = FBitmap.Width(), height = FBitmap.Height();
-    std::vector<std::uint8_t> data;
     if (FColourType == 0 || FColourType == 3) {
         const std::size_t rowBytes = std::size_t(PackedRowBytes(FBitmap));
-        data.reserve((rowBytes + 1) * std::size_t(height));
+        png::TImageDataWriter writer(out, std::uint64_t(rowBytes + 1) * std::uint64_t(height), FBitDepth);
+        constexpr std::uint8_t kFilterNone = 0;
         for (int y = 0; y < height; ++y) {
-            data.push_back(0);
-            data.insert(data.end(), FBitmap.ScanLine(y), FBitmap.ScanLine(y) + rowBytes);
+            writer.Write({&kFilterNone, 1});
+            writer.Write({FBitmap.ScanLine(y), rowBytes});
         }
-        return data;
+        writer.Finish();
+        return;
     }
     const std::size_t d = FColourType == 2 ? 3 : FColourType == 4 ? 2 : 4;
-    data.resize((std::size_t(width) * d + 1) * std::size_t(height));
-    std::uint8_t* out = data.data();
+    png::TImageDataWriter writer(out, std::uint64_t(std::size_t(width) * d + 1) * std::uint64_t(height), int(d) * 8);
     const TColourRows rows(FBitmap);
-    std::vector<std::uint8_t> rgb(std::size_t(width) * 3), raw(std::size_t(width) * d), above(raw.size(), 0);
+    std::vector<std::uint8_t> rgb(std::size_t(width) * 3), raw(std::size_t(width) * d), above(raw.size(), 0),
+        filtered(raw.size() + 1);
     for (int y = 0; y < height; ++y) {
         rows.ReadRGB(y, rgb.data());
         for (std::size_t x = 0; x < std::size_t(width); ++x) {
@@ -388,10 +383,11 @@ std::vector<std::uint8_t> TmzPNGImage::FilteredImageData() const {
             }
             if (FColourType != 2) pixel[d - 1] = FAlpha.AlphaAt(int(x), y);
         }
-        out = PaethRow(out, raw, above, d);
+        PaethRow(filtered.data(), raw, above, d);
+        writer.Write(filtered);
         std::swap(raw, above);
     }
-    return data;
+    writer.Finish();
 }
 
 void TmzPNGImage::SaveToStream(std::vector<std::uint8_t>& stream) {
@@ -419,7 +415,7 @@ void TmzPNGImage::SaveToStream(std::vector<std::uint8_t>& stream) {
     if (FHasBackground) AppendBackground(out);
     AppendTransparency(out);
     AppendResolution(out);
-    png::AppendImageData(out, Compress(FilteredImageData()));
+    AppendImageChunks(out);
     png::AppendChunk(out, "IEND", {});
 
     if (stream.empty())

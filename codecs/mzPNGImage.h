@@ -35,6 +35,8 @@ public:
     // state reset; a PNG image also gives its transparency, XMP, resolution,
     // background and text. nullptr leaves an empty bitmap and a reset state.
     void Assign(const TBitmap& source);
+    // Takes the bitmap's pixels over instead of copying them; source is left empty.
+    void Assign(TBitmap&& source);
     void Assign(const TmzPNGImage& source);
     void Assign(std::nullptr_t);
     void AssignTo(TBitmap& dest) const { dest = FBitmap; }
@@ -159,7 +161,7 @@ private:
     void AppendBackground(std::vector<std::uint8_t>& out) const;
     void AppendTransparency(std::vector<std::uint8_t>& out) const;
     void AppendResolution(std::vector<std::uint8_t>& out) const;
-    std::vector<std::uint8_t> FilteredImageData() const;
+    void AppendImageChunks(std::vector<std::uint8_t>& out) const;
 
     TBitmap FBitmap;
     std::uint8_t FBitDepth = 0;

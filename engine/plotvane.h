@@ -503,9 +503,17 @@ public:
     // raises EInvalidGraphic ("No data items or points defined.") and leaves the
     // caller's bitmap untouched.
     void GetGraph(std::unique_ptr<TBitmap>& bitmap, TGraphType graphType);
+    // Renders as GetGraph does but gives the caller FBitmap itself, which is
+    // null afterwards: an output encodes the picture once and nothing reads
+    // the engine's copy, so a large picture is not held twice, nor kept by the
+    // engine between calls.
+    std::unique_ptr<TBitmap> ReleaseGraph(TGraphType graphType);
     // The reduced rendering: no data check, no overlays, markers, free texts or
     // extra lines; FBitmap gives its pixels up to the returned handle.
     HBITMAP Handle(TGraphType graphType);
+    // GetGraph's steps up to the picture in FBitmap: map text emptied, data
+    // checked, drawing steps, free texts and extra lines.
+    void DrawGraph(TGraphType graphType);
     // A new FBitmap whose pixel format and palette follow the colour census.
     void PrepareBitmap(TGraphType graphType);
     // Sizes FBitmap to Width x Height and fills it with BGColor.

@@ -102,15 +102,25 @@ std::u16string ExtraLineColour(std::u16string_view entry) {
 
 }  // namespace
 
-void TPlotvane::GetGraph(std::unique_ptr<TBitmap>& bitmap, TGraphType graphType) {
+void TPlotvane::DrawGraph(TGraphType graphType) {
     FImageMapText.clear();
     CheckData(*this, graphType);
     FBitmap = std::make_unique<TBitmap>();
     DrawGraphSteps(*this, graphType);
     DrawTextItems();
     if (!ExtraLines.empty()) DrawExtraLines();
+}
+
+void TPlotvane::GetGraph(std::unique_ptr<TBitmap>& bitmap, TGraphType graphType) {
+    DrawGraph(graphType);
     bitmap = std::make_unique<TBitmap>(*FBitmap);
     if (FUseImageMap) WrapImageMap(true);
+}
+
+std::unique_ptr<TBitmap> TPlotvane::ReleaseGraph(TGraphType graphType) {
+    DrawGraph(graphType);
+    if (FUseImageMap) WrapImageMap(true);
+    return std::move(FBitmap);
 }
 
 HBITMAP TPlotvane::Handle(TGraphType graphType) {

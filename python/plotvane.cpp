@@ -17,6 +17,9 @@
 // Each carries the DISP_E_ status as e.hresult.
 #include <pybind11/pybind11.h>
 
+#include <memory>
+#include <mutex>
+#include <span>
 #include <sstream>
 
 #include "automation/draw.h"
@@ -76,9 +79,23 @@ const TypeInfo& InfoOf(IDispatch& object) {
     return *info;
 }
 
+// A Draw object with the lock that keeps one Python thread at a time on it.
+struct Shared {
+    ComPtr<IDispatch> object;
+    std::shared_ptr<std::mutex> lock = std::make_shared<std::mutex>();
+
+    // Without the interpreter's lock, so that threads render their own objects
+    // at once; nothing here touches Python objects.
+    InvokeResult Invoke(DISPID id, std::uint16_t flags, std::span<const Variant> args, const NamedArgs& named = {}) const {
+        py::gil_scoped_release unlocked;
+        std::lock_guard one(*lock);
+        return InvokeMember(*object, id, flags, args, named);
+    }
+};
+
 // A member that is called rather than read: a method or a get with arguments.
 struct Member {
-    ComPtr<IDispatch> object;
+    Shared object;
     DISPID id;
     std::string name;
 
@@ -89,12 +106,11 @@ struct Member {
         if (kwargs.size() > 0) {
             std::vector<BSTR> names{FromUtf8(name)};
             for (auto item : kwargs) names.push_back(ToBstr(item.first));
-            const std::vector<DISPID> ids = IdsOfNames(*object, names);
+            const std::vector<DISPID> ids = IdsOfNames(*object.object, names);
             std::size_t i = 1;
             for (auto item : kwargs) named.emplace_back(ids[i++], ToVariant(item.second));
         }
-        const InvokeResult r =
-            InvokeMember(*object, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, positional, named);
+        const InvokeResult r = object.Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, positional, named);
         if (!r.ok()) RaiseFailure(r, name);
         return FromVariant(r.Value);
     }
@@ -102,29 +118,29 @@ struct Member {
 
 class Draw {
 public:
-    Draw() : object_(Tdraw::Create()) {}
+    Draw() : object_{Tdraw::Create()} {}
 
     py::object GetAttr(const std::string& name) const {
         if (name.starts_with("__")) throw py::attribute_error(name);
-        const DISPID id = IdsOfNames(*object_, {FromUtf8(name)})[0];
-        const FuncDesc* get = InfoOf(*object_).Find(id, InvokeKind::PropertyGet);
+        const DISPID id = IdsOfNames(*object_.object, {FromUtf8(name)})[0];
+        const FuncDesc* get = InfoOf(*object_.object).Find(id, InvokeKind::PropertyGet);
         if (!get || !get->Params.empty()) return py::cast(Member{object_, id, name});
-        const InvokeResult r = InvokeMember(*object_, id, DISPATCH_PROPERTYGET, {});
+        const InvokeResult r = object_.Invoke(id, DISPATCH_PROPERTYGET, {});
         if (!r.ok()) RaiseFailure(r, name);
         return FromVariant(r.Value);
     }
 
     void SetAttr(const std::string& name, py::handle value) {
-        const DISPID id = IdsOfNames(*object_, {FromUtf8(name)})[0];
+        const DISPID id = IdsOfNames(*object_.object, {FromUtf8(name)})[0];
         const Variant v = ToVariant(value);
-        const InvokeResult r = InvokeMember(*object_, id, DISPATCH_PROPERTYPUT, {&v, 1});
+        const InvokeResult r = object_.Invoke(id, DISPATCH_PROPERTYPUT, {&v, 1});
         if (!r.ok()) RaiseFailure(r, name);
     }
 
     py::list Dir() const {
         py::list names;
         std::string_view last;
-        for (const FuncDesc& f : InfoOf(*object_).Functions()) {
+        for (const FuncDesc& f : InfoOf(*object_.object).Functions()) {
             if (f.Name != last) names.append(py::str(f.Name.data(), f.Name.size()));
             last = f.Name;
         }
@@ -132,7 +148,7 @@ public:
     }
 
 private:
-    ComPtr<IDispatch> object_;
+    Shared object_;
 };
 
 // Bitmap handles from BMPHandle are ints; anything that is no handle finds nothing.

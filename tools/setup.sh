@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the gallery and the tests need; does nothing when all are present.
+# Installs the Debian packages the build, the gallery and the tests need, and any
+# named as arguments (a benchmark's own); does nothing when all are present.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libfreetype-dev libfontconfig-dev fonts-liberation
   zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libgtest-dev libbenchmark-dev pybind11-dev python3-dev python3-pytest python3-pil
-  libpng-dev pngcheck
+  libpng-dev pngcheck libdeflate-dev
   chromium chromium-driver python3-selenium
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace pv {
 namespace {
@@ -46,13 +47,16 @@ TypeInfo::TypeInfo(std::span<const FuncDesc> functions) : functions_(functions) 
             index_.push_back({std::move(lower), f.MemberId});
     }
     std::ranges::sort(index_, {}, &NameEntry::LowerName);
+    for (const FuncDesc& f : functions) byId_.push_back(&f);
+    // Stable, so that of two entries with one id and kind the table's first is found.
+    std::ranges::stable_sort(byId_, {}, [](const FuncDesc* f) { return std::pair(f->MemberId, f->Kind); });
 }
 
+// Every call looks its member up here: a binary search, not a walk of the table.
 const FuncDesc* TypeInfo::Find(DISPID id, InvokeKind kind) const {
-    auto it = std::ranges::find_if(functions_, [&](const FuncDesc& f) {
-        return f.MemberId == id && f.Kind == kind;
-    });
-    return it == functions_.end() ? nullptr : &*it;
+    const auto key = [](const FuncDesc* f) { return std::pair(f->MemberId, f->Kind); };
+    const auto it = std::ranges::lower_bound(byId_, std::pair(id, kind), {}, key);
+    return it == byId_.end() || key(*it) != std::pair(id, kind) ? nullptr : *it;
 }
 
 HRESULT TypeInfo::GetIDsOfNames(std::span<const std::u16string_view> names,

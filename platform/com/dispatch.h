@@ -98,6 +98,7 @@ private:
     };
     std::span<const FuncDesc> functions_;
     std::vector<NameEntry> index_;  // one per member, sorted by LowerName
+    std::vector<const FuncDesc*> byId_;  // every entry, sorted by id and kind
 };
 
 class IDispatch : public IUnknown {

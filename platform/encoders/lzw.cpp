@@ -47,6 +47,8 @@ private:
     int count_ = 0;
 };
 
+}  // namespace
+
 // The string table. A string followed by its own last pixel x is found in its
 // run chain: the strings T x, T xx, T xxx, ... of one T, kept in order in one
 // arena slice, so a run of any length is stepped over with one look-up. Every
@@ -60,10 +62,17 @@ public:
         Restart();
     }
 
-    std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> pixels) {
-        Put(clear_);
-        unsigned code = pixels[0];
-        for (std::size_t i = 1; i < pixels.size();) {
+    // A run split between two pieces is followed in two steps, with the same codes.
+    void Write(std::span<const std::uint8_t> pixels) {
+        if (pixels.empty()) return;
+        std::size_t i = 0;
+        if (!started_) {
+            Put(clear_);
+            code_ = pixels[i++];
+            started_ = true;
+        }
+        unsigned code = code_;
+        while (i < pixels.size()) {
             const std::uint8_t pixel = pixels[i];
             if (pixel == lastPixel_[code]) {
                 const std::size_t run = RunLength(pixels, i);
@@ -74,7 +83,11 @@ public:
                 ++i;
             }
         }
-        Put(code);
+        code_ = code;
+    }
+
+    std::vector<std::uint8_t> Finish() {
+        Put(code_);
         Put(end_);
         return writer_.Finish();
     }
@@ -177,6 +190,8 @@ private:
     const int minCodeSize_;
     const unsigned clear_, end_;
     unsigned next_ = 0, widenAt_ = 0;
+    bool started_ = false;
+    unsigned code_ = 0;  // the string matched so far
     int bits_ = 0;
     TCodeWriter writer_;
     std::array<std::uint32_t, std::size_t(1) << kHashBits> hash_;  // key << 12 | code
@@ -187,11 +202,16 @@ private:
     std::uint16_t arenaUsed_ = 0;
 };
 
-}  // namespace
+// About 100 KB of tables: on the heap, not the caller's stack.
+TLzwCompressor::TLzwCompressor(int minCodeSize) : encoder_(std::make_unique<TLzwEncoder>(minCodeSize)) {}
+TLzwCompressor::~TLzwCompressor() = default;
+void TLzwCompressor::Write(std::span<const std::uint8_t> indices) { encoder_->Write(indices); }
+std::vector<std::uint8_t> TLzwCompressor::Finish() { return encoder_->Finish(); }
 
 std::vector<std::uint8_t> CompressLzw(std::span<const std::uint8_t> indices, int minCodeSize) {
-    // About 100 KB of tables: on the heap, not the caller's stack.
-    return std::make_unique<TLzwEncoder>(minCodeSize)->Compress(indices);
+    TLzwCompressor compressor(minCodeSize);
+    compressor.Write(indices);
+    return compressor.Finish();
 }
 
 }  // namespace pv

@@ -274,7 +274,21 @@ TIndexedPicture DitheredPicture(const TBitmap& bitmap, std::vector<TColor> palet
     return picture;
 }
 
-// A packed row as one index a byte; the depth is chosen once a row, not once a pixel.
+// Pixels a palette index colours, counted a run at a time; a lone pixel is
+// counted at once, so noisy pictures do not pay for the run search.
+std::array<std::uint64_t, 256> CountUses(std::span<const std::uint8_t> indices) {
+    std::array<std::uint64_t, 256> uses{};
+    for (std::size_t i = 0; i < indices.size();) {
+        const std::size_t run = i + 1 < indices.size() && indices[i + 1] != indices[i] ? 1 : RunLength(indices, i);
+        uses[indices[i]] += run;
+        i += run;
+    }
+    return uses;
+}
+
+}  // namespace
+
+// The depth is chosen once a row, not once a pixel.
 void UnpackRow(const std::uint8_t* row, int width, int bits, std::uint8_t* out) {
     switch (bits) {
     case 8:
@@ -293,20 +307,6 @@ void UnpackRow(const std::uint8_t* row, int width, int bits, std::uint8_t* out) 
     }
 }
 
-// Pixels a palette index colours, counted a run at a time; a lone pixel is
-// counted at once, so noisy pictures do not pay for the run search.
-std::array<std::uint64_t, 256> CountUses(std::span<const std::uint8_t> indices) {
-    std::array<std::uint64_t, 256> uses{};
-    for (std::size_t i = 0; i < indices.size();) {
-        const std::size_t run = i + 1 < indices.size() && indices[i + 1] != indices[i] ? 1 : RunLength(indices, i);
-        uses[indices[i]] += run;
-        i += run;
-    }
-    return uses;
-}
-
-}  // namespace
-
 TIndexedPicture IndicesOf(const TBitmap& bitmap) {
     TIndexedPicture picture = BlankPicture(bitmap);
     const int bits = BitsPerPixel(bitmap.PixelFormat());
@@ -323,8 +323,27 @@ TIndexedPicture ReduceColours(const TBitmap& bitmap, int maxColours) {
     return DitheredPicture(bitmap, MedianCutPalette(bitmap, maxColours));
 }
 
-void OptimiseColourMap(TIndexedPicture& picture) {
-    const std::array<std::uint64_t, 256> uses = CountUses(picture.Indices);
+std::array<std::uint64_t, 256> CountUses(const TBitmap& bitmap) {
+    // Whole bytes are counted as bytes (a run at a time) and split into their
+    // pixels once at the end; a last, partly used byte is counted by pixel.
+    const int bits = BitsPerPixel(bitmap.PixelFormat()), perByte = 8 / bits, width = bitmap.Width();
+    const std::size_t wholeBytes = std::size_t(width / perByte);
+    std::array<std::uint64_t, 256> byteUses{}, uses{};
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const std::uint8_t* row = bitmap.ScanLine(y);
+        const std::array<std::uint64_t, 256> counted = CountUses({row, wholeBytes});
+        for (int v = 0; v < 256; ++v) byteUses[v] += counted[v];
+        for (int x = int(wholeBytes) * perByte; x < width; ++x) ++uses[PackedIndex(row, x, bits)];
+    }
+    for (int v = 0; v < 256; ++v) {
+        if (!byteUses[v]) continue;
+        const std::uint8_t byte = std::uint8_t(v);
+        for (int x = 0; x < perByte; ++x) uses[PackedIndex(&byte, x, bits)] += byteUses[v];
+    }
+    return uses;
+}
+
+TColourOrder OrderColours(std::span<const TColor> palette, const std::array<std::uint64_t, 256>& uses) {
     // One group per distinct colour in use, named by its first palette index.
     struct TGroup {
         TColor colour;
@@ -333,33 +352,34 @@ void OptimiseColourMap(TIndexedPicture& picture) {
     };
     std::vector<TGroup> groups;
     std::array<int, 256> groupOf{};
-    for (int i = 0; i < int(picture.Palette.size()) && i < 256; ++i) {
+    for (int i = 0; i < int(palette.size()) && i < 256; ++i) {
         if (!uses[i]) continue;
-        auto g = std::find_if(groups.begin(), groups.end(),
-                              [&](const TGroup& t) { return t.colour == picture.Palette[i]; });
-        if (g == groups.end()) g = groups.insert(groups.end(), {picture.Palette[i], 0, i});
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const TGroup& t) { return t.colour == palette[i]; });
+        if (g == groups.end()) g = groups.insert(groups.end(), {palette[i], 0, i});
         g->uses += uses[i];
         groupOf[i] = int(g - groups.begin());
     }
     std::vector<int> rank(groups.size());
     std::iota(rank.begin(), rank.end(), 0);
-    std::stable_sort(rank.begin(), rank.end(),
-                     [&](int a, int b) { return groups[a].uses > groups[b].uses; });
+    std::stable_sort(rank.begin(), rank.end(), [&](int a, int b) { return groups[a].uses > groups[b].uses; });
     std::vector<int> slotOfGroup(groups.size());
-    std::vector<TColor> palette;
+    TColourOrder order;
     for (int g : rank) {
-        slotOfGroup[g] = int(palette.size());
-        palette.push_back(groups[g].colour);
+        slotOfGroup[g] = int(order.Palette.size());
+        order.Palette.push_back(groups[g].colour);
     }
-    picture.Palette = std::move(palette);
-    std::array<std::uint8_t, 256> remap{};
-    bool moved = false;
     for (int i = 0; i < 256; ++i) {
-        if (uses[i]) remap[i] = std::uint8_t(slotOfGroup[groupOf[i]]);
-        moved |= uses[i] && remap[i] != i;
+        if (uses[i]) order.Remap[i] = std::uint8_t(slotOfGroup[groupOf[i]]);
+        order.Moved |= uses[i] && order.Remap[i] != i;
     }
-    if (moved)  // a palette already in this order keeps its indices
-        for (std::uint8_t& i : picture.Indices) i = remap[i];
+    return order;
+}
+
+void OptimiseColourMap(TIndexedPicture& picture) {
+    TColourOrder order = OrderColours(picture.Palette, CountUses(picture.Indices));
+    picture.Palette = std::move(order.Palette);
+    if (order.Moved)  // a palette already in this order keeps its indices
+        for (std::uint8_t& i : picture.Indices) i = order.Remap[i];
 }
 
 }  // namespace pv

@@ -141,9 +141,11 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     const raster::TRows rows = raster::ClipRows(brush, ring.Box().top, ring.Box().bottom);
     TRange swept[2];
     for (i64 y = rows.first; y < rows.last; ++y) {
+        // Rows the sweep misses (most of a narrow wedge's) cost no ellipse rows.
+        const int pieces = sector.Row(y, swept);
+        if (pieces == 0) continue;
         const TRange outer = ring.Outer(y);
         const TRange inside = stroke.visible ? ring.Inside(y) : outer;
-        const int pieces = sector.Row(y, swept);
         for (int i = 0; i < pieces; ++i) {
             auto paint = [&](TPixelWriter& out, i64 x0, i64 x1) {
                 out.Span(y, std::max(x0, swept[i].x0), std::min(x1, swept[i].x1));

@@ -13,7 +13,7 @@ TRange Meet(TRange a, TRange b) { return {std::max(a.x0, b.x0), std::min(a.x1, b
 
 }  // namespace
 
-TRange TEllipseRows::Row(i64 y) const {
+TRange TEllipseRows::Compute(i64 y) const {
     if (box_.Empty() || y < box_.top || y >= box_.bottom) return {};
     const double w = double(box_.right - box_.left), h = double(box_.bottom - box_.top);
     // Offsets from the centre in half pixels: the pixel centre is inside when
@@ -53,6 +53,9 @@ TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to) : centre2_(centre
         kind_ = (from.x == to.x && from.y == to.y) ? TKind::Full : TKind::None;
     else
         kind_ = turn >= 0 ? TKind::Both : TKind::Either;
+    // A sweep of at most half a turn is spanned by its two rays: when both
+    // point down (up), no pixel of it lies above (below) the centre.
+    if (kind_ == TKind::Both) side_ = start_.y > 0 && end_.y > 0 ? 1 : start_.y < 0 && end_.y < 0 ? -1 : 0;
 }
 
 // Columns x of row y where normal . (2x - cx, 2y - cy) >= 0.
@@ -68,6 +71,10 @@ TRange TSector::HalfPlane(i64 y, TPoint64 normal) const {
 
 int TSector::Row(i64 y, TRange (&ranges)[2]) const {
     if (kind_ == TKind::None) return 0;
+    // Rows on the far side of the centre are passed without arithmetic; the
+    // two rows next to it are left to the exact test.
+    const i64 py = 2 * y - centre2_.y;
+    if ((side_ > 0 && py < -3) || (side_ < 0 && py > 3)) return 0;
     if (kind_ == TKind::Full) {
         ranges[0] = {-kUnbounded, kUnbounded};
         return 1;

@@ -3,6 +3,7 @@
 // ever run over rows and columns that lie on the bitmap.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -88,11 +89,24 @@ void FillPolygon(TPixelWriter& out, std::span<const TPoint64> points, int scale 
 class TEllipseRows {
 public:
     explicit TEllipseRows(TBox box) : box_(box) {}
-    TRange Row(i64 y) const;
+    // A thin outline asks for each row three times (as itself and as the
+    // neighbour of the rows around it): the last four rows are remembered.
+    TRange Row(i64 y) const {
+        TRemembered& slot = remembered_[std::size_t(y & 3)];
+        if (slot.y != y) slot = {y, Compute(y)};
+        return slot.range;
+    }
     const TBox& Box() const { return box_; }
 
 private:
+    struct TRemembered {
+        i64 y = INT64_MIN;
+        TRange range;
+    };
+    TRange Compute(i64 y) const;
+
     TBox box_;
+    mutable std::array<TRemembered, 4> remembered_{};
 };
 
 // An ellipse outline `thickness` pixels wide whose outside edge is `outer`, and
@@ -128,6 +142,7 @@ private:
     TPoint64 start_;  // doubled offsets of the two rays
     TPoint64 end_;
     TKind kind_;
+    int side_ = 0;  // 1: only rows below the centre can hold pixels; -1: only rows above
 };
 
 }  // namespace pv::raster

@@ -1,6 +1,6 @@
 // FreeType faces, their sizes and their glyphs, kept for the life of the process.
-// FreeType objects are not thread-safe, so one lock guards the whole store; a
-// string whose glyphs are cached costs a few hash look-ups under that lock.
+// FreeType objects are not thread-safe, so each store is used by one thread at
+// a time; a few stores, each behind its own lock, let threads draw text at once.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -8,10 +8,13 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -24,10 +27,11 @@ namespace {
 
 constexpr int kMinEm = 1;
 constexpr int kMaxEm = 2048;
-// Bounds on what scripts can make the store keep: distinct names, sizes and glyph ink.
+// Bounds on what scripts can make each store keep: distinct names, sizes and
+// glyph ink.
 constexpr size_t kMaxNames = 1024;
 constexpr size_t kMaxSizes = 256;
-constexpr size_t kMaxGlyphBytes = size_t{32} << 20;
+constexpr size_t kMaxGlyphBytes = size_t{8} << 20;
 
 // One opened font file with the design-unit figures the metrics come from.
 struct FontFile {
@@ -237,7 +241,6 @@ public:
     Store& operator=(const Store&) = delete;
 
     FaceMetrics Visit(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
-        std::lock_guard lock(mutex_);
         SizedFace& sized = Sized(font);
         FT_Face face = sized.face->file->face;
         for (char32_t cp : text) visit(sized.metrics, Glyph(sized, FT_Get_Char_Index(face, cp), escapement));
@@ -245,7 +248,6 @@ public:
     }
 
     FaceInfo Describe(const FontSpec& font) {
-        std::lock_guard lock(mutex_);
         const Face& face = Resolve(font);
         return {face.family, face.path, face.embolden, face.oblique};
     }
@@ -351,7 +353,6 @@ private:
         return glyph;
     }
 
-    std::mutex mutex_;
     FT_Library library_ = nullptr;
     // Files and faces are few (bounded by the installed fonts) and keep their addresses.
     std::map<std::pair<std::string, int>, FontFile> files_;
@@ -361,21 +362,42 @@ private:
     size_t glyphBytes_ = 0;
 };
 
-Store& TheStore() {
-    static Store store;
-    return store;
+// Text is drawn while its glyphs are visited, so one shared store would make
+// threads that render separate objects wait on each other; one store a thread
+// would start cold in every new thread (servers that start one per request).
+// A thread takes the first free store of a few, and waits only when all are
+// busy; the stores are made when first needed.
+template <class Work>
+auto WithStore(Work&& work) {
+    constexpr std::size_t kStores = 8;
+    struct Slot {
+        std::mutex mutex;
+        std::unique_ptr<Store> store;
+    };
+    static std::array<Slot, kStores> slots;
+    auto use = [&](Slot& slot) {
+        if (!slot.store) slot.store = std::make_unique<Store>();
+        return work(*slot.store);
+    };
+    for (Slot& slot : slots)
+        if (std::unique_lock lock(slot.mutex, std::try_to_lock); lock.owns_lock()) return use(slot);
+    Slot& slot = slots[std::hash<std::thread::id>{}(std::this_thread::get_id()) % kStores];
+    std::lock_guard lock(slot.mutex);
+    return use(slot);
 }
 
 }  // namespace
 
 FaceMetrics VisitGlyphs(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
-    return TheStore().Visit(font, text, escapement, visit);
+    return WithStore([&](Store& store) { return store.Visit(font, text, escapement, visit); });
 }
 
 }  // namespace pv::text::detail
 
 namespace pv::text {
 
-FaceInfo DescribeFace(const FontSpec& font) { return detail::TheStore().Describe(font); }
+FaceInfo DescribeFace(const FontSpec& font) {
+    return detail::WithStore([&](detail::Store& store) { return store.Describe(font); });
+}
 
 }  // namespace pv::text

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "automation/draw.h"
@@ -145,14 +146,20 @@ protected:
         EXPECT_TRUE(r.Value.IsEmpty()) << ToUtf8(name);
         return ToUtf8(r.Excep.Description);
     }
-    const TBitmap& Drawn() const { return *object->Graph->FBitmap; }
+    // The pie as the engine draws it, rendered once more: an output hands its
+    // own picture over and the engine keeps none.
+    TBitmap Drawn() const {
+        std::unique_ptr<TBitmap> bitmap;
+        object->Graph->GetGraph(bitmap, dgtPie);
+        return std::move(*bitmap);
+    }
 };
 
 TEST_F(OutputTest, PngAndGifHoldExactlyTheDrawnPixels) {
     for (const char16_t* property : {u"PNGPie", u"GIFPie"}) {
         SCOPED_TRACE(ToUtf8(property));
         const Bytes bytes = Picture(property);
-        const TBitmap& drawn = Drawn();
+        const TBitmap drawn = Drawn();
         ASSERT_EQ(drawn.PixelFormat(), TPixelFormat::pf4bit);
         std::vector<TColor> decoded;
         if (property == std::u16string_view(u"PNGPie")) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "codecs/mzImageData.h"
 #include "codecs/mzPNGChunks.h"
 #include "codecs/mzPNGImage.h"
 #include "platform/errors.h"
@@ -265,16 +266,29 @@ TEST(PngWriter, ImageDataIsCutInto512000ByteChunks) {
     }
 }
 
-TEST(PngWriter, LargePictureSpansSeveralIdatChunks) {
-    std::mt19937 noise(7);
-    const TBitmap bitmap = test::RgbBitmap(400, 500, [&](int, int) { return TColor(noise() & 0xFFFFFF); });
-    const Bytes png = SaveBitmap(bitmap);
-    std::vector<std::size_t> sizes;
-    for (const test::TChunk& c : Chunks(png))
-        if (c.type == "IDAT") sizes.push_back(c.data.size());
-    ASSERT_GE(sizes.size(), 2u);
-    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 512000u);
-    ExpectFaithful(png, bitmap);
+// Compressed whole (rows up to kWholeBufferLimit) or streamed through zlib
+// beyond it: one stream either way, cut into 512000-byte chunks, read back exactly.
+TEST(PngWriter, LargePicturesSpanSeveralIdatChunks) {
+    struct Case {
+        const char* name;
+        int side;
+        int noisyRows;
+    };
+    static_assert(std::size_t(2400 * 3 + 1) * 2400 > png::kWholeBufferLimit);
+    for (const Case& c : {Case{"whole", 450, 450}, Case{"streamed", 2400, 100}}) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 noise(7);
+        const TBitmap bitmap = test::RgbBitmap(c.side, c.side, [&](int x, int y) {
+            return y < c.noisyRows ? TColor(noise() & 0xFFFFFF) : RGB(x % 251, y % 241, (x + y) % 239);
+        });
+        const Bytes png = SaveBitmap(bitmap);
+        std::vector<std::size_t> sizes;
+        for (const test::TChunk& chunk : Chunks(png))
+            if (chunk.type == "IDAT") sizes.push_back(chunk.data.size());
+        ASSERT_GE(sizes.size(), 2u);
+        for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 512000u);
+        ExpectFaithful(png, bitmap);
+    }
 }
 
 TEST(PngWriter, EmptyPictureIsRefused) {

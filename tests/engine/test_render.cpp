@@ -1,6 +1,7 @@
 // The render driver: data checks, the colour census and the bitmap it gives,
 // the copy handed to the caller, extra lines, and settings that must never
 // break a rendering.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -121,6 +122,29 @@ TEST(RenderDriver, CallerGetsACopyAndTheEngineKeepsThePicture) {
     EXPECT_EQ(bitmap->Pixel(175, 150), Red);
     EXPECT_EQ(pv.FBitmap->Pixel(175, 150), Red);
     EXPECT_EQ(bitmap->Palette(), pv.FBitmap->Palette());
+}
+
+// The output members' way: the same picture and map, but the engine's own
+// bitmap is handed over, not copied, and the engine keeps none.
+TEST(RenderDriver, ReleaseGraphHandsOverTheSamePicture) {
+    TPlotvane pv(kUS);
+    pv.FWidth = 320;
+    pv.FHeight = 240;
+    pv.FUseImageMap = true;
+    pv.AddData(u"A", 1, u"FF0000");
+    pv.AddData(u"B", 2, u"00FF00");
+    std::unique_ptr<TBitmap> copy;
+    pv.GetGraph(copy, dgtPie);
+    const std::u16string map = pv.FImageMapText;
+    const std::unique_ptr<TBitmap> released = pv.ReleaseGraph(dgtPie);
+    EXPECT_EQ(pv.FBitmap, nullptr);
+    ASSERT_NE(released, nullptr);
+    EXPECT_EQ(pv.FImageMapText, map);
+    ASSERT_EQ(released->Palette(), copy->Palette());
+    ASSERT_EQ(released->Height(), copy->Height());
+    for (int y = 0; y < copy->Height(); ++y)
+        ASSERT_TRUE(std::equal(copy->ScanLine(y), copy->ScanLine(y) + copy->RowBytes(), released->ScanLine(y))) << y;
+    EXPECT_THROW(pv.ReleaseGraph(dgtLine), EInvalidGraphic);
 }
 
 TEST(RenderDriver, TextMeasuresUseTheSelectedFont) {

@@ -135,3 +135,37 @@ def test_handle_functions_find_no_unknown_handle():
     assert plotvane.GetHandleInfo(123456) is None
     assert plotvane.DeleteObject(123456) is False
     assert plotvane.DeleteObject(-1) is False
+
+
+def test_threads_render_at_once_and_share_an_object_safely():
+    # Rendering runs without the interpreter's lock; each object keeps its own
+    # lock, so threads on one object take turns and every picture comes out whole.
+    import threading
+
+    def pie():
+        d = plotvane.Draw()
+        for name, value, colour in (("A", 3, "FF0000"), ("B", 2, "00FF00"), ("C", 1, "0000FF")):
+            d.AddData(name, value, colour)
+        return d
+
+    expected = pie().PNGPie
+    shared = pie()
+    results, failures = [], []
+
+    def work():
+        try:
+            own = pie()
+            for _ in range(10):
+                results.append(own.PNGPie)
+                results.append(shared.PNGPie)
+                shared.Width = 400
+        except Exception as e:  # pragma: no cover - reported below
+            failures.append(e)
+
+    threads = [threading.Thread(target=work) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert failures == []
+    assert len(results) == 80 and all(r == expected for r in results)

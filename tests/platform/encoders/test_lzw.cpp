@@ -78,7 +78,14 @@ TEST(Lzw, SameBytesAsGiflib) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes indices = Picture(c.width, c.height, c.index);
-        EXPECT_EQ(CompressLzw(indices, c.minCodeSize), GiflibImageData(indices, c.width, c.minCodeSize));
+        const Bytes expected = GiflibImageData(indices, c.width, c.minCodeSize);
+        EXPECT_EQ(CompressLzw(indices, c.minCodeSize), expected);
+        // Fed a row at a time, as the GIF writer feeds palette bitmaps: runs
+        // that cross rows are cut, the codes must not change.
+        TLzwCompressor byRows(c.minCodeSize);
+        for (int y = 0; y < c.height; ++y)
+            byRows.Write(std::span(indices).subspan(std::size_t(y) * c.width, std::size_t(c.width)));
+        EXPECT_EQ(byRows.Finish(), expected);
     }
 }
 
