@@ -77,12 +77,6 @@ public:
     // Distance from the origin of a value's end of the bar.
     int Reach(double value) const { return TPlotvane::RoundPixel((value - pv_.FYOffset) * u_); }
 
-    // Centre of bar k along the category axis, offset by `shift`.
-    double Centre(const TBar& bar, double shift) const {
-        const double k = bar.k;
-        return layout_.spare / 2 + k * layout_.gap + k * layout_.width + layout_.width / 2 + shift;
-    }
-
     void VerticalTotal(const TBar& bar) {
         canvas_.Brush.SetColor(pv_.FPlotAreaColor);
         if (!HasTotal(bar)) return;
@@ -179,11 +173,11 @@ private:
     // Column that centres a span of w pixels on a vertical bar (its left edge; its
     // right edge for -w).
     int Across(const TBar& bar, int w) const {
-        return TPlotvane::RoundPixel(pv_.FOriginX + Centre(bar, -w / 2.0));
+        return TPlotvane::RoundPixel(pv_.FOriginX + layout_.Centre(bar.k, -w / 2.0));
     }
     // Row that centres a text h pixels high on a horizontal bar (its top; its
     // bottom for -h).
-    int Along(const TBar& bar, int h) const { return pv_.FOriginY - TPlotvane::RoundPixel(Centre(bar, h / 2.0)); }
+    int Along(const TBar& bar, int h) const { return pv_.FOriginY - TPlotvane::RoundPixel(layout_.Centre(bar.k, h / 2.0)); }
 
     TBrushStyle BeginName() {
         const TBrushStyle style = canvas_.Brush.Style();
@@ -312,8 +306,8 @@ void TPlotvane::DrawVBarChart() {
     TBarPainter painter(*this, layout, u, false);
     for (std::size_t i = 0; i < n; ++i) {
         const TBar bar = painter.Bar(i);
-        const double left = layout.half + double(i) * (layout.gap + layout.width) + FOriginX;
-        const double right = layout.half + double(i) * layout.gap + double(i + 1) * layout.width + FOriginX;
+        const double left = layout.Near(double(i)) + FOriginX;
+        const double right = layout.Far(double(i)) + FOriginX;
         // A bar covers the baseline row and reaches up, or down from it.
         const int a = bar.below ? 0 : 1;
         const int b = 1 - a;
@@ -342,8 +336,8 @@ void TPlotvane::DrawHBarChart() {
     TBarPainter painter(*this, layout, u, true);
     for (std::size_t i = 0; i < n; ++i) {
         const TBar bar = painter.Bar(i);
-        const double lower = FOriginY - layout.half - double(i) * (layout.gap + layout.width);
-        const double upper = FOriginY - layout.half - double(i) * layout.gap - double(i + 1) * layout.width;
+        const double lower = FOriginY - layout.Near(double(i));
+        const double upper = FOriginY - layout.Far(double(i));
         const int reach = painter.Reach(bar.height);
         // Bars pointing right include the axis column, bars pointing left start after it.
         const bool left = !FShowPercent && bar.below;
