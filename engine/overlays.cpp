@@ -74,10 +74,9 @@ void TPlotvane::DrawLinesWithBars(TGraphType graphType) {
 
     const std::u16string* previous = nullptr;
     double j = 1;
-    const std::size_t count = std::min(YList.size(), LColourList.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const int w = ValuePixel(*this, StoredValue(YList[i]), vertical);
-        const std::u16string& colour = LColourList[i];
+    for (std::size_t i = 0; i < Points.size(); ++i) {
+        const int w = ValuePixel(*this, StoredValue(Points.Y(i)), vertical);
+        const std::u16string& colour = Points.Colour(i);
         const auto point = [&](double pos) {
             const int p = RoundPixel(pos);
             return vertical ? TPoint{p, w} : TPoint{w, p};

@@ -35,12 +35,11 @@ struct TSegment {
 };
 
 struct TStackPainter {
-    TStackPainter(TPlotvane& pv, const TBarLayout& layout, double perUnit, TBrushStyle axisBrush)
-        : pv_(pv), canvas_(pv.FBitmap->Canvas()), layout_(layout), u_(perUnit), axisBrush_(axisBrush),
-          pattern_(pv.ValueFormat()) {}
+    TStackPainter(TPlotvane& pv, const TBarLayout& layout, double perUnit)
+        : pv_(pv), canvas_(pv.FBitmap->Canvas()), layout_(layout), u_(perUnit), pattern_(pv.ValueFormat()) {}
 
-    // Draws the stack of group i, calling `segment` for each item after its
-    // rectangle; returns the stack's total.
+    // Walks one stack's items bottom up, each with its colour in the brush, for
+    // `segment` to draw; returns the stack's total.
     template <class Segment>
     double DrawStack(const std::vector<Integer>& items, Segment segment) {
         double base = 0, last = 0;
@@ -77,7 +76,6 @@ struct TStackPainter {
     TCanvas& canvas_;
     const TBarLayout& layout_;
     const double u_;
-    const TBrushStyle axisBrush_;
     const std::u16string pattern_;
 };
 
@@ -148,7 +146,7 @@ void TPlotvane::DrawVStackedBarChart() {
     const double u = Word(FMaxY - FYAxisNegative) / FYTop;
     SetBarReadBack(*this, layout, n, u, true);
 
-    TStackPainter painter(*this, layout, u, axisBrush);
+    TStackPainter painter(*this, layout, u);
     TCanvas& canvas = FBitmap->Canvas();
     const auto groups = ItemsByGroup(*this);
     for (std::size_t i = 0; i < n; ++i) {
@@ -202,7 +200,7 @@ void TPlotvane::DrawHStackedBarChart() {
     const double u = Word(FMaxY - FYAxisNegative) / FYTop;
     SetBarReadBack(*this, layout, n, u, false);
 
-    TStackPainter painter(*this, layout, u, axisBrush);
+    TStackPainter painter(*this, layout, u);
     TCanvas& canvas = FBitmap->Canvas();
     const auto groups = ItemsByGroup(*this);
     for (std::size_t i = 0; i < n; ++i) {
