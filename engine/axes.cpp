@@ -161,10 +161,7 @@ void TPlotvane::DrawHorizontalValueAxis(TGraphType graphType) {
     canvas.Brush.SetColor(FBGColour);
     canvas.Brush.SetStyle(TBrushStyle::bsClear);
 
-    if (graphType != dgtHStackedBar) {
-        Total = 0;
-        for (const auto& text : ValueList) Total += std::fabs(StoredValue(text));
-    }
+    if (graphType != dgtHStackedBar) SumBarValues();
     const std::int64_t maximum = AxisMaximum(*this, graphType);
     ScalePrelude(maximum);
     const double perTick = ValueScale(*this, maximum, length, true).perTick;

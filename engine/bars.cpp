@@ -199,11 +199,6 @@ private:
     TFont turned_;
 };
 
-void SumBarValues(TPlotvane& pv) {
-    pv.Total = 0;
-    for (const auto& text : pv.ValueList) pv.Total += std::fabs(pv.StoredValue(text));
-}
-
 }  // namespace
 
 TBarLayout LayOutBars(Integer barWidth, Integer barGap, Word length, std::size_t count, bool widen) {
@@ -292,10 +287,15 @@ double TPlotvane::ShownBarValue(double value) const {
     return FShowPercent ? Percent(*this, value) : value;
 }
 
+void TPlotvane::SumBarValues() {
+    Total = 0;
+    for (const auto& text : ValueList) Total += std::fabs(StoredValue(text));
+}
+
 void TPlotvane::DrawVBarChart() {
     const TSavedBarSettings saved(*this);
     PrepareBitmap(dgtVBar);
-    SumBarValues(*this);
+    SumBarValues();
     DrawVerticalBarFrame(*this, dgtVBar);
 
     const std::size_t n = NameList.size();
@@ -321,8 +321,7 @@ void TPlotvane::DrawVBarChart() {
 void TPlotvane::DrawHBarChart() {
     const TSavedBarSettings saved(*this);
     PrepareBitmap(dgtHBar);
-    SumBarValues(*this);
-    DrawHorizontalBarFrame(*this, dgtHBar);
+    DrawHorizontalBarFrame(*this, dgtHBar);  // its value axis sums Total
 
     const std::size_t n = NameList.size();
     const TBarLayout layout = LayOutBars(FBarWidth, FBarGap, FMaxX, n, false);

@@ -1,7 +1,6 @@
 // Overlays on a finished bar chart: the least-squares trend line through the bar
 // values and the line points drawn over successive bars. Both place themselves
 // with the read-back figures that the chart step has just written.
-#include <algorithm>
 #include <cmath>
 #include <string>
 

@@ -532,6 +532,8 @@ public:
     // What a bar with this value shows: its share of Total in percent (0 when
     // Total is 0) in percent mode, else the value itself.
     double ShownBarValue(double value) const;    // bars.cpp
+    // Total = the sum of the absolute bar values.
+    void SumBarValues();                         // bars.cpp
     void DrawVBarChart();                        // bars.cpp
     void DrawHBarChart();                        // bars.cpp
     // A stacked item "group=name": the group is the text before the last "=" (empty
