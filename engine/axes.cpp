@@ -15,9 +15,6 @@ namespace pv {
 
 namespace {
 
-// A turned text reads counter-clockwise from the top-left corner of its unturned cell.
-constexpr int Upward = 900;  // tenths of a degree
-
 // Largest value that the value axis of a graph type is scaled for. Stacked charts
 // have no percent mode: the axis switches it off for good.
 std::int64_t AxisMaximum(TPlotvane& pv, TGraphType graphType) {

@@ -12,9 +12,6 @@ namespace pv {
 
 namespace {
 
-// A turned text reads counter-clockwise from the top-left corner of its unturned cell.
-constexpr int Upward = 900;  // tenths of a degree
-
 double FloorDiv(double a, double b) { return std::floor(a / b); }
 
 // Held to the 32-bit range of the settings and read-back fields.

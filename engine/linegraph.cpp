@@ -16,8 +16,6 @@ namespace pv {
 
 namespace {
 
-constexpr int Upward = 900;  // tenths of a degree: X tick texts read upwards
-
 // The plot area: its frame grown by the label size where the negative parts
 // carry tick texts. Right and bottom are included.
 struct TPlotArea {

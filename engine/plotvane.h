@@ -55,6 +55,10 @@ using enum TStackedTextAlign;
 enum class TDateTimeFormat { dtDateTime, dtDate, dtTime };
 using enum TDateTimeFormat;
 
+// Font escapement of a text turned to read upwards, in tenths of a degree. A turned
+// text reads counter-clockwise from the top-left corner of its unturned cell.
+inline constexpr int Upward = 900;
+
 // One free text (x, y in pixels) or one line-graph text (x, y in graph units).
 struct TTextItem {
     std::u16string Value;

@@ -12,9 +12,6 @@ namespace pv {
 
 namespace {
 
-// A turned text reads counter-clockwise from the top-left corner of its unturned cell.
-constexpr int Upward = 900;  // tenths of a degree
-
 // Items of each group, in list order; an item whose group text names no group
 // belongs nowhere. One pass, so thousands of groups cost no more than one.
 std::vector<std::vector<Integer>> ItemsByGroup(const TPlotvane& pv) {
