@@ -51,15 +51,14 @@ public:
 
     // The text of a tick value: the label lookup takes the undecorated text.
     std::u16string TickText(double value) {
-        const std::u16string raw = pv_.FUseXAxisDates ? pv_.DateTimeText(value) : pv_.NumberText(value, pattern_);
+        const std::u16string raw = Undecorated(value);
         return pv_.FUseXAxisLabels ? pv_.GetXAxisLabel(raw) : pv_.AddPrefixSuffixX(raw);
     }
 
     // The origin's text: its label is looked up by the general form of the value.
     std::u16string OriginText(double value) {
         if (pv_.FUseXAxisLabels) return pv_.GetXAxisLabel(FloatToStrG(value, 15, pv_.fs));
-        const std::u16string raw = pv_.FUseXAxisDates ? pv_.DateTimeText(value) : pv_.NumberText(value, pattern_);
-        return pv_.AddPrefixSuffixX(raw);
+        return pv_.AddPrefixSuffixX(Undecorated(value));
     }
 
     // Writes t for the tick at column x; `shift` moves a turned text left of the
@@ -81,6 +80,10 @@ public:
     Integer HalfHeight() const { return TPlotvane::RoundPixel(h_ / 2.0); }
 
 private:
+    std::u16string Undecorated(double value) {
+        return pv_.FUseXAxisDates ? pv_.DateTimeText(value) : pv_.NumberText(value, pattern_);
+    }
+
     TPlotvane& pv_;
     std::u16string pattern_;
     Integer h_;
@@ -243,6 +246,5 @@ void TPlotvane::DrawPoint(Integer x, Integer y, TPointStyle style, Word size, TC
     canvas.Brush.SetStyle(TBrushStyle::bsSolid);
     canvas.Pen.Color = penColour;
 }
-
 
 }  // namespace pv
