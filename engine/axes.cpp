@@ -5,21 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/plotvane.h"
+#include "engine/ticks.h"
 
 namespace pv {
 
 namespace {
-
-// No axis is longer than 65535 pixels, so more ticks than this can only be
-// settings whose graduation is a sliver of the range: they would all pile onto
-// the same pixels, and without a bound the loops would run for ever.
-constexpr double MaxTicks = 1 << 16;
-
-// A turned text reads counter-clockwise from the top-left corner of its unturned cell.
-constexpr int Upward = 900;  // tenths of a degree
 
 // Largest value that the value axis of a graph type is scaled for. Stacked charts
 // have no percent mode: the axis switches it off for good.
@@ -57,59 +51,6 @@ TPixelScale ValueScale(const TPlotvane& pv, std::int64_t maximum, Word length, b
     return scale;
 }
 
-// Ticks closer than a pixel fall on one spot: only the last of them is drawn, as
-// it would end up on top, so a graduation that is a sliver of the range costs one
-// tick and text per pixel rather than one per graduation.
-template <class Draw>
-class TTickRun {
-public:
-    explicit TTickRun(Draw& draw) : draw_(draw) {}
-    void Add(double value, Integer distance) {
-        if (pending_ && distance != distance_) draw_(value_, distance_);
-        pending_ = true;
-        value_ = value;
-        distance_ = distance;
-    }
-    void Finish() {
-        if (pending_) draw_(value_, distance_);
-    }
-
-private:
-    Draw& draw_;
-    bool pending_ = false;
-    double value_ = 0;
-    Integer distance_ = 0;
-};
-
-// Ticks 1, 2, ... of the positive side: the graduation rounded into the range,
-// cut at the end of the axis or at its length in pixels. `draw` gets the tick's
-// value and its distance from the origin.
-template <class Draw>
-void ForPositiveTicks(const TPlotvane& pv, double count, double perTick, Word length, Draw draw) {
-    TTickRun<Draw> run(draw);
-    for (double i = 1; i <= count && i <= MaxTicks; ++i) {
-        const double value = pv.FYGrad * i + pv.FYOffset;
-        if (pv.IsBeyondAxisEnd(value, pv.FYTop)) break;
-        const Integer distance = TPlotvane::RoundPixel(i * perTick);
-        if (distance > length) break;
-        run.Add(value, distance);
-    }
-    run.Finish();
-}
-
-// Ticks of the negative side, down to its length; none without a pixel scale.
-template <class Draw>
-void ForNegativeTicks(const TPlotvane& pv, double perTick, Draw draw) {
-    if (!(perTick > 0)) return;
-    TTickRun<Draw> run(draw);
-    for (double j = 1; j <= MaxTicks; ++j) {
-        const Integer distance = TPlotvane::RoundPixel(j * perTick);
-        if (distance > pv.FYAxisNegative) break;
-        run.Add(pv.FYOffset - pv.FYGrad * j, distance);
-    }
-    run.Finish();
-}
-
 // Text of a tick: a percent text, the user label or the prefixed number (vertical
 // axis: or date) text. The origin of a percent axis is 0% whatever the offset.
 std::u16string TickText(TPlotvane& pv, double value, std::u16string_view pattern, bool vertical, bool origin) {
@@ -144,8 +85,9 @@ void TPlotvane::DrawGrid(TGraphType graphType) {
         };
         // Truncated where the axis rounds: a last part-graduation gets no line.
         const double count = std::trunc(std::fabs(FYTop - FYOffset) / FYGrad);
-        ForPositiveTicks(*this, count, sy, ly, [&](double, Integer d) { line(FOriginY - d); });
-        ForNegativeTicks(*this, sy, [&](double, Integer d) { line(FOriginY + d); });
+        const TTickScale ticks{FYGrad, FYOffset, FYTop, sy};
+        ForPositiveTicks(*this, ticks, count, ly, [&](double, Integer d) { line(FOriginY - d); });
+        ForNegativeTicks(ticks, FYAxisNegative, [&](double, Integer d) { line(FOriginY + d); });
     }
 
     if (graphType != dgtLine) return;
@@ -157,14 +99,11 @@ void TPlotvane::DrawGrid(TGraphType graphType) {
         canvas.MoveTo(x, bottom);
         canvas.LineTo(x, top);
     };
+    // As many lines as the range holds graduations, however far they reach.
     const double count = std::trunc(std::fabs(FXTop - FXOffset) / FXGrad);
-    for (double i = 1; i <= count && i <= MaxTicks; ++i) line(FOriginX + RoundPixel(i * sx));
-    if (!(sx > 0)) return;
-    for (double j = 1; j <= MaxTicks; ++j) {
-        const Integer d = RoundPixel(j * sx);
-        if (d > FXAxisNegative) break;
-        line(FOriginX - d);
-    }
+    const double unbounded = std::numeric_limits<double>::infinity();
+    ForEachTick(count, sx, unbounded, [](double) { return false; }, [&](double, Integer d) { line(FOriginX + d); });
+    ForNegativeTicks({FXGrad, FXOffset, FXTop, sx}, FXAxisNegative, [&](double, Integer d) { line(FOriginX - d); });
 }
 
 void TPlotvane::DrawVerticalValueAxis(TGraphType graphType) {
@@ -203,8 +142,9 @@ void TPlotvane::DrawVerticalValueAxis(TGraphType graphType) {
         if (FShowNumbers) TextLeft = std::min(TextLeft, text(y, TickText(*this, value, pattern, true, false)));
     };
     const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
-    ForPositiveTicks(*this, count, scale.perTick, length, [&](double v, Integer d) { tick(v, FOriginY - d); });
-    ForNegativeTicks(*this, scale.perTick, [&](double v, Integer d) { tick(v, FOriginY + d); });
+    const TTickScale ticks{FYGrad, FYOffset, FYTop, scale.perTick};
+    ForPositiveTicks(*this, ticks, count, length, [&](double v, Integer d) { tick(v, FOriginY - d); });
+    ForNegativeTicks(ticks, FYAxisNegative, [&](double v, Integer d) { tick(v, FOriginY + d); });
 
     if (FXAxisNegative == 0 && FShowNumbers) text(FOriginY, TickText(*this, FYOffset, pattern, true, true));
 }
@@ -218,10 +158,7 @@ void TPlotvane::DrawHorizontalValueAxis(TGraphType graphType) {
     canvas.Brush.SetColor(FBGColour);
     canvas.Brush.SetStyle(TBrushStyle::bsClear);
 
-    if (graphType != dgtHStackedBar) {
-        Total = 0;
-        for (const auto& text : ValueList) Total += std::fabs(StoredValue(text));
-    }
+    if (graphType != dgtHStackedBar) SumBarValues();
     const std::int64_t maximum = AxisMaximum(*this, graphType);
     ScalePrelude(maximum);
     const double perTick = ValueScale(*this, maximum, length, true).perTick;
@@ -264,8 +201,9 @@ void TPlotvane::DrawHorizontalValueAxis(TGraphType graphType) {
         TextBottom = FXValuesVertical ? std::max(TextBottom, extent) : extent;
     };
     const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
-    ForPositiveTicks(*this, count, perTick, length, [&](double v, Integer d) { tick(v, FOriginX + d); });
-    ForNegativeTicks(*this, perTick, [&](double v, Integer d) { tick(v, FOriginX - d); });
+    const TTickScale ticks{FYGrad, FYOffset, FYTop, perTick};
+    ForPositiveTicks(*this, ticks, count, length, [&](double v, Integer d) { tick(v, FOriginX + d); });
+    ForNegativeTicks(ticks, FYAxisNegative, [&](double v, Integer d) { tick(v, FOriginX - d); });
 
     if (FShowNumbers) text(FOriginX, TickText(*this, FYOffset, pattern, false, true));
 }

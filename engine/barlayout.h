@@ -18,6 +18,12 @@ struct TBarLayout {
     double gap = 0;
     double spare = 0;
     double half = 0;  // nearest(S / 2)
+
+    // Distances from the origin along the category axis: the near and far edge of
+    // bar k (0-based), and its centre offset by `shift` (texts centre on it).
+    double Near(double k) const { return half + k * (gap + width); }
+    double Far(double k) const { return half + k * gap + (k + 1) * width; }
+    double Centre(double k, double shift) const { return spare / 2 + k * gap + k * width + width / 2 + shift; }
 };
 
 // Automatic width and gap where BarWidth and BarGap are 0 for `count` bars on

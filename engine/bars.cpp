@@ -12,9 +12,6 @@ namespace pv {
 
 namespace {
 
-// A turned text reads counter-clockwise from the top-left corner of its unturned cell.
-constexpr int Upward = 900;  // tenths of a degree
-
 double FloorDiv(double a, double b) { return std::floor(a / b); }
 
 // Held to the 32-bit range of the settings and read-back fields.
@@ -76,12 +73,6 @@ public:
 
     // Distance from the origin of a value's end of the bar.
     int Reach(double value) const { return TPlotvane::RoundPixel((value - pv_.FYOffset) * u_); }
-
-    // Centre of bar k along the category axis, offset by `shift`.
-    double Centre(const TBar& bar, double shift) const {
-        const double k = bar.k;
-        return layout_.spare / 2 + k * layout_.gap + k * layout_.width + layout_.width / 2 + shift;
-    }
 
     void VerticalTotal(const TBar& bar) {
         canvas_.Brush.SetColor(pv_.FPlotAreaColor);
@@ -179,11 +170,11 @@ private:
     // Column that centres a span of w pixels on a vertical bar (its left edge; its
     // right edge for -w).
     int Across(const TBar& bar, int w) const {
-        return TPlotvane::RoundPixel(pv_.FOriginX + Centre(bar, -w / 2.0));
+        return TPlotvane::RoundPixel(pv_.FOriginX + layout_.Centre(bar.k, -w / 2.0));
     }
     // Row that centres a text h pixels high on a horizontal bar (its top; its
     // bottom for -h).
-    int Along(const TBar& bar, int h) const { return pv_.FOriginY - TPlotvane::RoundPixel(Centre(bar, h / 2.0)); }
+    int Along(const TBar& bar, int h) const { return pv_.FOriginY - TPlotvane::RoundPixel(layout_.Centre(bar.k, h / 2.0)); }
 
     TBrushStyle BeginName() {
         const TBrushStyle style = canvas_.Brush.Style();
@@ -204,11 +195,6 @@ private:
     const std::u16string pattern_;
     TFont turned_;
 };
-
-void SumBarValues(TPlotvane& pv) {
-    pv.Total = 0;
-    for (const auto& text : pv.ValueList) pv.Total += std::fabs(pv.StoredValue(text));
-}
 
 }  // namespace
 
@@ -298,10 +284,15 @@ double TPlotvane::ShownBarValue(double value) const {
     return FShowPercent ? Percent(*this, value) : value;
 }
 
+void TPlotvane::SumBarValues() {
+    Total = 0;
+    for (const auto& text : ValueList) Total += std::fabs(StoredValue(text));
+}
+
 void TPlotvane::DrawVBarChart() {
     const TSavedBarSettings saved(*this);
     PrepareBitmap(dgtVBar);
-    SumBarValues(*this);
+    SumBarValues();
     DrawVerticalBarFrame(*this, dgtVBar);
 
     const std::size_t n = NameList.size();
@@ -312,8 +303,8 @@ void TPlotvane::DrawVBarChart() {
     TBarPainter painter(*this, layout, u, false);
     for (std::size_t i = 0; i < n; ++i) {
         const TBar bar = painter.Bar(i);
-        const double left = layout.half + double(i) * (layout.gap + layout.width) + FOriginX;
-        const double right = layout.half + double(i) * layout.gap + double(i + 1) * layout.width + FOriginX;
+        const double left = layout.Near(double(i)) + FOriginX;
+        const double right = layout.Far(double(i)) + FOriginX;
         // A bar covers the baseline row and reaches up, or down from it.
         const int a = bar.below ? 0 : 1;
         const int b = 1 - a;
@@ -327,8 +318,7 @@ void TPlotvane::DrawVBarChart() {
 void TPlotvane::DrawHBarChart() {
     const TSavedBarSettings saved(*this);
     PrepareBitmap(dgtHBar);
-    SumBarValues(*this);
-    DrawHorizontalBarFrame(*this, dgtHBar);
+    DrawHorizontalBarFrame(*this, dgtHBar);  // its value axis sums Total
 
     const std::size_t n = NameList.size();
     const TBarLayout layout = LayOutBars(FBarWidth, FBarGap, FMaxX, n, false);
@@ -342,8 +332,8 @@ void TPlotvane::DrawHBarChart() {
     TBarPainter painter(*this, layout, u, true);
     for (std::size_t i = 0; i < n; ++i) {
         const TBar bar = painter.Bar(i);
-        const double lower = FOriginY - layout.half - double(i) * (layout.gap + layout.width);
-        const double upper = FOriginY - layout.half - double(i) * layout.gap - double(i + 1) * layout.width;
+        const double lower = FOriginY - layout.Near(double(i));
+        const double upper = FOriginY - layout.Far(double(i));
         const int reach = painter.Reach(bar.height);
         // Bars pointing right include the axis column, bars pointing left start after it.
         const bool left = !FShowPercent && bar.below;

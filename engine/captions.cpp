@@ -7,13 +7,6 @@
 
 namespace pv {
 
-namespace {
-
-// A turned text reads counter-clockwise from the top-left corner of its unturned cell.
-constexpr int Upward = 900;  // tenths of a degree
-
-}  // namespace
-
 TTextAlignment TPlotvane::TextAlignment(TTextAlign align) {
     static constexpr std::array<TTextAlignment, 9> table{{
         {THAlign::Left, TVAlign::Top},

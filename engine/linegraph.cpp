@@ -10,22 +10,11 @@
 
 #include "engine/keep.h"
 #include "engine/plotvane.h"
+#include "engine/ticks.h"
 
 namespace pv {
 
 namespace {
-
-constexpr int Upward = 900;  // tenths of a degree: X tick texts read upwards
-
-// Ticks more than this many per side would only paint over each other, a pixel
-// apart or less; beyond it every so many ticks is drawn, so that a tiny
-// graduation gives a full axis in bounded time. Tick numbers are doubles, so
-// that no step overflows.
-constexpr double MaxTicksPerSide = 65536;
-
-double TickStep(double ticks) {
-    return ticks > MaxTicksPerSide ? std::ceil(ticks / MaxTicksPerSide) : 1;
-}
 
 // The plot area: its frame grown by the label size where the negative parts
 // carry tick texts. Right and bottom are included.
@@ -62,15 +51,14 @@ public:
 
     // The text of a tick value: the label lookup takes the undecorated text.
     std::u16string TickText(double value) {
-        const std::u16string raw = pv_.FUseXAxisDates ? pv_.DateTimeText(value) : pv_.NumberText(value, pattern_);
+        const std::u16string raw = Undecorated(value);
         return pv_.FUseXAxisLabels ? pv_.GetXAxisLabel(raw) : pv_.AddPrefixSuffixX(raw);
     }
 
     // The origin's text: its label is looked up by the general form of the value.
     std::u16string OriginText(double value) {
         if (pv_.FUseXAxisLabels) return pv_.GetXAxisLabel(FloatToStrG(value, 15, pv_.fs));
-        const std::u16string raw = pv_.FUseXAxisDates ? pv_.DateTimeText(value) : pv_.NumberText(value, pattern_);
-        return pv_.AddPrefixSuffixX(raw);
+        return pv_.AddPrefixSuffixX(Undecorated(value));
     }
 
     // Writes t for the tick at column x; `shift` moves a turned text left of the
@@ -92,6 +80,10 @@ public:
     Integer HalfHeight() const { return TPlotvane::RoundPixel(h_ / 2.0); }
 
 private:
+    std::u16string Undecorated(double value) {
+        return pv_.FUseXAxisDates ? pv_.DateTimeText(value) : pv_.NumberText(value, pattern_);
+    }
+
     TPlotvane& pv_;
     std::u16string pattern_;
     Integer h_;
@@ -128,7 +120,6 @@ void TPlotvane::DrawLineGraph() {
 
 void TPlotvane::DrawLineXAxis() {
     const double spacing = LineXScale();
-    const double range = std::fabs(FXTop - FXOffset);
     const std::int64_t positive = Word(FMaxX - FXAxisNegative);
 
     TCanvas& canvas = FBitmap->Canvas();
@@ -147,7 +138,7 @@ void TPlotvane::DrawLineXAxis() {
     std::int64_t bottom = std::int64_t(FOriginY) + FYAxisNegative;
     if (FYAxisNegative > 0 && FShowNumbers) bottom += FontHeight(FLabelFont) / 2;
 
-    const auto tick = [&](std::int64_t offset, double value) {
+    const auto tick = [&](double value, std::int64_t offset) {
         const std::int64_t x = std::int64_t(FOriginX) + offset;
         canvas.MoveTo(ClampPixel(x), ClampPixel(std::int64_t(FOriginY) + FXMarkSize));
         canvas.LineTo(ClampPixel(x), FOriginY);
@@ -155,23 +146,10 @@ void TPlotvane::DrawLineXAxis() {
     };
 
     // Ticks 1 to n right of the origin, up to the axis end; left of it as many as fit.
-    const double n = std::nearbyint(range / FXGrad);
-    // A side of L pixels holds the ticks up to (L + 1/2) / S: count one more pixel.
-    const double fit = spacing > 0 ? std::min(n, (double(positive) + 1) / spacing) : n;
-    for (double i = 1, step = TickStep(fit); i <= n && std::isfinite(i); i += step) {
-        const double value = FXGrad * i + FXOffset;
-        if (IsBeyondAxisEnd(value, FXTop)) break;
-        const Integer offset = RoundPixel(i * spacing);
-        if (offset > positive) break;
-        tick(offset, value);
-    }
-    if (spacing > 0) {
-        for (double j = 1, step = TickStep((FXAxisNegative + 1.0) / spacing); std::isfinite(j); j += step) {
-            const Integer offset = RoundPixel(j * spacing);
-            if (offset > FXAxisNegative) break;
-            tick(-std::int64_t(offset), FXOffset - FXGrad * j);
-        }
-    }
+    const double n = std::nearbyint(std::fabs(FXTop - FXOffset) / FXGrad);
+    const TTickScale ticks{FXGrad, FXOffset, FXTop, spacing};
+    ForPositiveTicks(*this, ticks, n, double(positive), tick);
+    ForNegativeTicks(ticks, FXAxisNegative, [&](double v, Integer d) { tick(v, -std::int64_t(d)); });
     if (FYAxisNegative == 0 && FShowNumbers)
         texts.Write(FOriginX, texts.OriginText(FXOffset), RoundPixel(std::abs(double(FLabelFont.Size)) / 2));
 
@@ -268,6 +246,5 @@ void TPlotvane::DrawPoint(Integer x, Integer y, TPointStyle style, Word size, TC
     canvas.Brush.SetStyle(TBrushStyle::bsSolid);
     canvas.Pen.Color = penColour;
 }
-
 
 }  // namespace pv

@@ -1,7 +1,6 @@
 // Overlays on a finished bar chart: the least-squares trend line through the bar
 // values and the line points drawn over successive bars. Both place themselves
 // with the read-back figures that the chart step has just written.
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -74,10 +73,9 @@ void TPlotvane::DrawLinesWithBars(TGraphType graphType) {
 
     const std::u16string* previous = nullptr;
     double j = 1;
-    const std::size_t count = std::min(YList.size(), LColourList.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const int w = ValuePixel(*this, StoredValue(YList[i]), vertical);
-        const std::u16string& colour = LColourList[i];
+    for (std::size_t i = 0; i < Points.size(); ++i) {
+        const int w = ValuePixel(*this, StoredValue(Points.Y(i)), vertical);
+        const std::u16string& colour = Points.Colour(i);
         const auto point = [&](double pos) {
             const int p = RoundPixel(pos);
             return vertical ? TPoint{p, w} : TPoint{w, p};

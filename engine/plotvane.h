@@ -55,6 +55,10 @@ using enum TStackedTextAlign;
 enum class TDateTimeFormat { dtDateTime, dtDate, dtTime };
 using enum TDateTimeFormat;
 
+// Font escapement of a text turned to read upwards, in tenths of a degree. A turned
+// text reads counter-clockwise from the top-left corner of its unturned cell.
+inline constexpr int Upward = 900;
+
 // One free text (x, y in pixels) or one line-graph text (x, y in graph units).
 struct TTextItem {
     std::u16string Value;
@@ -540,6 +544,8 @@ public:
     // What a bar with this value shows: its share of Total in percent (0 when
     // Total is 0) in percent mode, else the value itself.
     double ShownBarValue(double value) const;    // bars.cpp
+    // Total = the sum of the absolute bar values.
+    void SumBarValues();                         // bars.cpp
     void DrawVBarChart();                        // bars.cpp
     void DrawHBarChart();                        // bars.cpp
     // A stacked item "group=name": the group is the text before the last "=" (empty

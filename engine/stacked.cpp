@@ -12,9 +12,6 @@ namespace pv {
 
 namespace {
 
-// A turned text reads counter-clockwise from the top-left corner of its unturned cell.
-constexpr int Upward = 900;  // tenths of a degree
-
 // Items of each group, in list order; an item whose group text names no group
 // belongs nowhere. One pass, so thousands of groups cost no more than one.
 std::vector<std::vector<Integer>> ItemsByGroup(const TPlotvane& pv) {
@@ -35,12 +32,11 @@ struct TSegment {
 };
 
 struct TStackPainter {
-    TStackPainter(TPlotvane& pv, const TBarLayout& layout, double perUnit, TBrushStyle axisBrush)
-        : pv_(pv), canvas_(pv.FBitmap->Canvas()), layout_(layout), u_(perUnit), axisBrush_(axisBrush),
-          pattern_(pv.ValueFormat()) {}
+    TStackPainter(TPlotvane& pv, const TBarLayout& layout, double perUnit)
+        : pv_(pv), canvas_(pv.FBitmap->Canvas()), layout_(layout), u_(perUnit), pattern_(pv.ValueFormat()) {}
 
-    // Draws the stack of group i, calling `segment` for each item after its
-    // rectangle; returns the stack's total.
+    // Walks one stack's items bottom up, each with its colour in the brush, for
+    // `segment` to draw; returns the stack's total.
     template <class Segment>
     double DrawStack(const std::vector<Integer>& items, Segment segment) {
         double base = 0, last = 0;
@@ -73,17 +69,10 @@ struct TStackPainter {
     bool HasTotal(double total) const { return pv_.FShowBarTotal && (pv_.FShowTotalIfZero || total != 0); }
     std::u16string TotalText(double total) const { return pv_.AddPrefixSuffix(pv_.NumberText(total, pattern_)); }
 
-    // Centre of stack i along the category axis, offset by `shift`.
-    double Centre(std::size_t i, double shift) const {
-        const double k = double(i);
-        return layout_.spare / 2 + k * layout_.gap + k * layout_.width + layout_.width / 2 + shift;
-    }
-
     TPlotvane& pv_;
     TCanvas& canvas_;
     const TBarLayout& layout_;
     const double u_;
-    const TBrushStyle axisBrush_;
     const std::u16string pattern_;
 };
 
@@ -123,7 +112,7 @@ void DrawHorizontalValue(TStackPainter& p, const TSegment& s, std::size_t i, int
     switch (pv.FStackedTextAlign) {
         case dgstCentreH:
         case dgstCentreV:
-            y = pv.FOriginY - TPlotvane::RoundPixel(p.Centre(i, pv.MeasureTextHeight(u"X") / 2.0));
+            y = pv.FOriginY - TPlotvane::RoundPixel(p.layout_.Centre(double(i), pv.MeasureTextHeight(u"X") / 2.0));
             break;
         case dgstLeftH:
         case dgstLeftV: y = y2 - pv.MeasureTextHeight(text) - 2; break;
@@ -154,13 +143,12 @@ void TPlotvane::DrawVStackedBarChart() {
     const double u = Word(FMaxY - FYAxisNegative) / FYTop;
     SetBarReadBack(*this, layout, n, u, true);
 
-    TStackPainter painter(*this, layout, u, axisBrush);
+    TStackPainter painter(*this, layout, u);
     TCanvas& canvas = FBitmap->Canvas();
     const auto groups = ItemsByGroup(*this);
     for (std::size_t i = 0; i < n; ++i) {
-        const double leftEdge = layout.half + double(i) * (layout.gap + layout.width) + FOriginX;
-        const double rightEdge = layout.half + double(i) * layout.gap + double(i + 1) * layout.width + FOriginX;
-        const int left = RoundPixel(leftEdge), right = RoundPixel(rightEdge);
+        const int left = RoundPixel(layout.Near(double(i)) + FOriginX);
+        const int right = RoundPixel(layout.Far(double(i)) + FOriginX);
         const double total = painter.DrawStack(groups[i], [&](const TSegment& s) {
             const int lo = FOriginY + 1 - painter.Px(s.base);
             const int hi = FOriginY - painter.Px(s.base + s.last);
@@ -176,12 +164,12 @@ void TPlotvane::DrawVStackedBarChart() {
             if (FLabelVertical) {
                 canvas.Font.Escapement = Upward;
                 const int width = MeasureTextWidth(group);
-                const int x = RoundPixel(FOriginX + painter.Centre(i, -MeasureTextHeight(group) / 2.0));
+                const int x = RoundPixel(FOriginX + layout.Centre(double(i), -MeasureTextHeight(group) / 2.0));
                 canvas.TextOut(x, FOriginY + width + 3, group);
                 TextBottom = std::max(TextBottom, FOriginY + width + 3);
                 canvas.Font = FLabelFont;
             } else {
-                const int x = RoundPixel(FOriginX + painter.Centre(i, -MeasureTextWidth(group) / 2.0));
+                const int x = RoundPixel(FOriginX + layout.Centre(double(i), -MeasureTextWidth(group) / 2.0));
                 canvas.TextOut(x, FOriginY + 3, StackedItemName(group));
                 TextBottom = std::max(TextBottom, FOriginY + FontHeight(FLabelFont) + 3);
             }
@@ -191,7 +179,7 @@ void TPlotvane::DrawVStackedBarChart() {
 
         if (!painter.HasTotal(total)) continue;
         const std::u16string text = painter.TotalText(total);
-        const int x = RoundPixel(FOriginX + painter.Centre(i, -MeasureTextWidth(text) / 2.0));
+        const int x = RoundPixel(FOriginX + layout.Centre(double(i), -MeasureTextWidth(text) / 2.0));
         canvas.TextOut(x, FOriginY - painter.Px(total) - MeasureTextHeight(u"X") - 1, text);
     }
 }
@@ -209,13 +197,12 @@ void TPlotvane::DrawHStackedBarChart() {
     const double u = Word(FMaxY - FYAxisNegative) / FYTop;
     SetBarReadBack(*this, layout, n, u, false);
 
-    TStackPainter painter(*this, layout, u, axisBrush);
+    TStackPainter painter(*this, layout, u);
     TCanvas& canvas = FBitmap->Canvas();
     const auto groups = ItemsByGroup(*this);
     for (std::size_t i = 0; i < n; ++i) {
-        const double k = double(i);
-        const int y1 = RoundPixel(FOriginY - layout.half - k * layout.gap - k * layout.width);
-        const int y2 = RoundPixel(FOriginY - layout.half - k * layout.gap - (k + 1) * layout.width);
+        const int y1 = RoundPixel(FOriginY - layout.Near(double(i)));
+        const int y2 = RoundPixel(FOriginY - layout.Far(double(i)));
         const double total = painter.DrawStack(groups[i], [&](const TSegment& s) {
             painter.Rectangle(s, FOriginX + painter.Px(s.base), y1, FOriginX + 1 + painter.Px(s.base + s.last), y2);
             DrawHorizontalValue(painter, s, i, y1, y2);
@@ -225,7 +212,7 @@ void TPlotvane::DrawHStackedBarChart() {
         canvas.Brush.SetColor(FPlotAreaColor);
         canvas.Brush.SetStyle(TBrushStyle::bsClear);
         if (painter.HasTotal(total)) {
-            const int y = FOriginY - RoundPixel(painter.Centre(i, MeasureTextHeight(u"X") / 2.0));
+            const int y = FOriginY - RoundPixel(layout.Centre(double(i), MeasureTextHeight(u"X") / 2.0));
             canvas.TextOut(painter.Px(total) + FOriginX + 4, y, painter.TotalText(total));
         }
 
@@ -234,7 +221,7 @@ void TPlotvane::DrawHStackedBarChart() {
             canvas.Brush.SetColor(FLabelBGColour);
             if (FLabelTransparent) canvas.Brush.SetStyle(TBrushStyle::bsClear);
             const int x = FOriginX - MeasureTextWidth(group) - 3;
-            canvas.TextOut(x, FOriginY - RoundPixel(painter.Centre(i, MeasureTextHeight(group) / 2.0)), group);
+            canvas.TextOut(x, FOriginY - RoundPixel(layout.Centre(double(i), MeasureTextHeight(group) / 2.0)), group);
             TextLeft = std::min(TextLeft, x);
         }
         canvas.Brush.SetStyle(axisBrush);

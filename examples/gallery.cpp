@@ -1,19 +1,15 @@
-// gallery <outdir>: renders the surface test cards below into outdir as BMP, then
-// a few charts made through the automation object, by name as a script makes
-// them, in the formats each one lists.
+// gallery <outdir>: renders the drawing surface's test cards below into outdir as BMP.
+// The charts themselves are drawn by examples/gallery.py through the Python host.
 #include <cmath>
 #include <cstdio>
-#include <exception>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "automation/draw.h"
-#include "platform/com/client.h"
 #include "platform/surface/surface.h"
-#include "platform/text/utf.h"
 
 namespace {
 
@@ -189,212 +185,6 @@ const std::vector<Picture>& Pictures() {
     return pictures;
 }
 
-// ---- Charts through the automation object
-
-// Late-bound calls on a Draw object; a failing member throws with its message.
-class Script {
-public:
-    void Put(std::u16string_view name, pv::Variant value) {
-        Check(name, pv::InvokeByName(*draw_, name, pv::DISPATCH_PROPERTYPUT, {&value, 1}));
-    }
-    void Call(std::u16string_view name, std::vector<pv::Variant> args) {
-        Check(name, pv::InvokeByName(*draw_, name, pv::DISPATCH_METHOD, args));
-    }
-
-private:
-    static void Check(std::u16string_view name, const pv::InvokeResult& r) {
-        if (!r.ok()) throw std::runtime_error(pv::ToUtf8(name) + ": " + pv::ToUtf8(r.Excep.Description));
-    }
-    pv::ComPtr<pv::Tdraw> draw_ = pv::Tdraw::Create();
-};
-
-struct Format {
-    const char16_t* name;  // as in the Save members: SavePNGPie, SaveGIFBar, SaveJPGLine, ...
-    const char* extension;
-};
-constexpr Format kPNG{u"PNG", ".png"}, kGIF{u"GIF", ".gif"}, kJPG{u"JPG", ".jpg"}, kBMP{u"BMP", ".bmp"};
-
-struct Chart {
-    const char* name;
-    const char16_t* kind;  // Pie, Bar, Line or StackedBar
-    std::function<void(Script&)> make;
-    std::vector<Format> formats;
-};
-
-void AddRegions(Script& s) {
-    const std::pair<const char16_t*, double> regions[] = {{u"North", 120}, {u"South", 95}, {u"East", 60},
-                                                          {u"West", 48},   {u"Centre", 30}, {u"Islands", 12}};
-    const char16_t* colours[] = {u"E6503C", u"FABE32", u"5AAA50", u"3C82D2", u"965AC8", u"787878"};
-    for (std::size_t i = 0; i < std::size(regions); ++i)
-        s.Call(u"AddData", {regions[i].first, regions[i].second, colours[i]});
-}
-
-void PercentPie(Script& s) {
-    AddRegions(s);
-    s.Put(u"ShowPercent", true);
-    s.Put(u"Decimals", std::int32_t(1));
-    s.Put(u"LegendTextSize", std::int32_t(10));
-    s.Put(u"LegendBGColor", u"FFF8DC");
-}
-
-void TitledPie(Script& s) {
-    AddRegions(s);
-    s.Put(u"Title", u"Sales by region");
-    s.Put(u"TitleSize", std::int32_t(14));
-    s.Put(u"TitleX", std::int32_t(10));
-    s.Put(u"TitleY", std::int32_t(8));
-    s.Put(u"TextColor", u"1E3C78");
-    s.Call(u"AddText", {u"First half, in thousands", std::int32_t(10), std::int32_t(280), 0.0f});
-    s.Call(u"AddText", {u"draft", std::int32_t(380), std::int32_t(290), 90.0f});
-}
-
-void TransparentPie(Script& s) {
-    AddRegions(s);
-    s.Put(u"BGColor", u"F0F0F0");
-    s.Put(u"LabelBGColor", u"F0F0F0");
-    s.Put(u"LegendBGColor", u"F0F0F0");
-    s.Put(u"TransColor", u"F0F0F0");
-    s.Put(u"Transparent", true);
-}
-
-// More than 16 colours: an 8-bit palette picture.
-void ManyWedges(Script& s) {
-    for (int i = 0; i < 20; ++i)
-        s.Call(u"AddData", {u"Item " + std::u16string(1, char16_t(u'A' + i)), double(5 + i % 7), u"R"});
-    s.Put(u"ShowLabel", false);
-    s.Put(u"LegendTextSize", std::int32_t(6));
-}
-
-// Two weeks of readings from three sensors, added as they arrive: one point per
-// sensor in turn.
-void AddReadings(Script& s) {
-    const char16_t* sensors[] = {u"Hall", u"Office", u"Store"};
-    const char16_t* colours[] = {u"E6503C", u"3C82D2", u"5AAA50"};
-    for (int day = 0; day <= 14; ++day)
-        for (int k = 0; k < 3; ++k)
-            s.Call(u"AddPoint", {double(day), 12 + 4 * k + 3 * std::sin(day / (2.0 + k)), colours[k], sensors[k]});
-    s.Put(u"XAxisText", u"Day");
-    s.Put(u"YAxisText", u"Temperature");
-}
-
-void PlainLines(Script& s) {
-    AddReadings(s);
-    s.Put(u"Title", u"Temperatures");
-    s.Put(u"TitleX", std::int32_t(50));
-    s.Put(u"TitleY", std::int32_t(20));
-    s.Put(u"ShowGrid", true);
-    s.Put(u"GridColor", u"C8C8C8");
-}
-
-// Every symbol, markers, annotated points and an extra line.
-void AnnotatedLines(Script& s) {
-    AddReadings(s);
-    s.Put(u"PointStyle", std::int32_t(6));
-    s.Put(u"PointSize", std::int32_t(3));
-    s.Put(u"LineWidth", std::int32_t(2));
-    s.Put(u"PlotAreaColor", u"FFF8DC");
-    s.Put(u"ShowPlotBorder", true);
-    s.Put(u"XValuesVertical", false);
-    for (int style = 1; style <= 8; ++style)
-        s.Call(u"AddMarker", {1.5 * style, 26.0, std::int32_t(style), std::int32_t(3), u"965AC8"});
-    s.Put(u"LineGraphTextBorder", true);
-    s.Put(u"LineGraphTextLeader", true);
-    s.Put(u"LineGraphTextX", std::int32_t(12));
-    s.Put(u"LineGraphTextY", std::int32_t(18));
-    s.Call(u"AddLineGraphText", {u"Heating on\nat 7:00", 3.0f, 13.0f, 0.0f});
-    s.Call(u"AddLineGraphText", {u"peak", 10.0f, 22.0f, 90.0f});
-    s.Call(u"AddExtraLine", {std::int32_t(50), std::int32_t(130), std::int32_t(300), std::int32_t(130),
-                             std::int32_t(1), std::int32_t(1), std::int32_t(0x3C3CC8)});
-}
-
-// Negative parts on both axes and user labels on the X axis.
-void NegativeAndLabels(Script& s) {
-    for (int i = -6; i <= 8; ++i) s.Call(u"AddPoint", {double(i), 0.4 * i * i - 6, u"3C82D2", u"curve"});
-    s.Put(u"XAxisNegative", std::int32_t(90));
-    s.Put(u"YAxisNegative", std::int32_t(60));
-    s.Put(u"OriginX", std::int32_t(140));
-    s.Put(u"OriginY", std::int32_t(190));
-    s.Put(u"XGrad", 2.0);
-    s.Put(u"XTop", 8.0);
-    s.Put(u"UseXAxisLabels", true);
-    s.Call(u"AddXValue", {-4.0, u"cold"});
-    s.Call(u"AddXValue", {4.0, u"warm"});
-    s.Put(u"ShowLegend", false);
-}
-
-// Twelve months with grid, totals, a trend line and a target line over the bars.
-void MonthlyBars(Script& s) {
-    const char16_t* months[] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-    const double sales[] = {42, 38, 51, 47, 60, 72, 68, 75, 63, 55, 49, 70};
-    for (int i = 0; i < 12; ++i) s.Call(u"AddData", {months[i], sales[i], u"3C82D2"});
-    for (int i = 0; i < 12; ++i) s.Call(u"AddPoint", {double(i), 50.0 + 2 * i, u"E6503C", u"Target"});
-    s.Put(u"ShowGrid", true);
-    s.Put(u"ShowBarTotal", true);
-    s.Put(u"ShowTrendLine", true);
-    s.Put(u"TrendLineColor", u"5AAA50");
-    s.Put(u"TrendLineName", u"Trend");
-    s.Put(u"ShowLinesWithBars", true);
-    s.Put(u"Title", u"Monthly sales");
-    s.Put(u"TitleX", std::int32_t(10));
-    s.Put(u"TitleY", std::int32_t(8));
-}
-
-// Gains and losses on horizontal bars: names move right of the axis for losses.
-void ProfitBars(Script& s) {
-    AddRegions(s);
-    s.Call(u"AddData", {u"Overseas", -35.0, u"E6503C"});
-    s.Put(u"VerticalBars", false);
-    s.Put(u"OriginX", std::int32_t(120));
-    s.Put(u"YAxisNegative", std::int32_t(60));
-    s.Put(u"ShowBarTotal", true);
-    s.Put(u"ShowGrid", true);
-    s.Put(u"ShowPlotBorder", true);
-    s.Put(u"PlotAreaColor", u"FFF8DC");
-}
-
-void AddQuarters(Script& s) {
-    const char16_t* products[] = {u"Tea", u"Coffee", u"Cocoa"};
-    const char16_t* colours[] = {u"5AAA50", u"965AC8", u"FABE32"};
-    const double values[4][3] = {{12, 20, 5}, {15, 22, 4}, {18, 19, 9}, {21, 25, 12}};
-    const char16_t* quarters[] = {u"Q1", u"Q2", u"Q3", u"Q4"};
-    for (int q = 0; q < 4; ++q)
-        for (int p = 0; p < 3; ++p) s.Call(u"AddGroupedData", {quarters[q], products[p], values[q][p], colours[p]});
-}
-
-void StackedQuarters(Script& s) {
-    AddQuarters(s);
-    s.Put(u"ShowStackedValue", true);
-    s.Put(u"ShowBarTotal", true);
-    s.Put(u"ShowGrid", true);
-}
-
-void HorizontalStacked(Script& s) {
-    AddQuarters(s);
-    s.Put(u"VerticalBars", false);
-    s.Put(u"ShowStackedValue", true);
-    s.Put(u"StackedTextAlign", std::int32_t(pv::stCentreH));
-    s.Put(u"ShowBarTotal", true);
-}
-
-const std::vector<Chart>& Charts() {
-    static const std::vector<Chart> charts = {
-        {"pie", u"Pie", AddRegions, {kPNG, kGIF, kJPG, kBMP}},
-        {"pie_percent", u"Pie", PercentPie, {kPNG}},
-        {"pie_title_texts", u"Pie", TitledPie, {kPNG}},
-        {"pie_transparent", u"Pie", TransparentPie, {kPNG, kGIF}},
-        {"pie_many", u"Pie", ManyWedges, {kGIF, kPNG}},
-        {"line", u"Line", PlainLines, {kPNG, kGIF, kJPG, kBMP}},
-        {"line_annotated", u"Line", AnnotatedLines, {kPNG}},
-        {"line_negative_labels", u"Line", NegativeAndLabels, {kPNG}},
-        {"bars", u"Bar", MonthlyBars, {kPNG, kGIF, kJPG, kBMP}},
-        {"bars_horizontal", u"Bar", ProfitBars, {kPNG, kGIF}},
-        {"stacked", u"StackedBar", StackedQuarters, {kPNG, kGIF, kJPG, kBMP}},
-        {"stacked_horizontal", u"StackedBar", HorizontalStacked, {kPNG, kGIF}},
-    };
-    return charts;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -416,20 +206,6 @@ int main(int argc, char** argv) {
             std::printf("%s\n", file.string().c_str());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s: %s\n", p.name, e.what());
-            ++failures;
-        }
-    }
-    for (const Chart& chart : Charts()) {
-        try {
-            Script script;
-            chart.make(script);
-            for (const Format& f : chart.formats) {
-                const std::filesystem::path file = dir / (std::string(chart.name) + f.extension);
-                script.Call(std::u16string(u"Save") + f.name + chart.kind, {pv::FromUtf8(file.string())});
-                std::printf("%s\n", file.string().c_str());
-            }
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "%s: %s\n", chart.name, e.what());
             ++failures;
         }
     }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and renders the example gallery into out/.
+# Builds everything, then renders the gallery into out/: every chart kind in every format and
+# out/index.html with their image maps (examples/gallery.py), and the drawing surface's test
+# cards in out/cards (examples/gallery.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
-mkdir -p out
-build/examples/gallery out
-ls out
+mkdir -p out/cards
+build/examples/gallery out/cards > /dev/null
+PYTHONPATH=build/python python3 examples/gallery.py out

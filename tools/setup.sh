@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libgtest-dev libbenchmark-dev pybind11-dev python3-dev python3-pytest python3-pil
   libpng-dev pngcheck libdeflate-dev
+  chromium chromium-driver python3-selenium
   "$@"
 )
 missing=()

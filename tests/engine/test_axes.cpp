@@ -106,6 +106,18 @@ TEST_F(ValueAxisTest, EndOfAxisStopsATickThatRoundsBeyondTheTop) {
     ExpectVerticalTicks(picture, {{57, u"100"}, {114, u"200"}, {171, u"300"}});
 }
 
+// A million graduations on 200 pixels: far more ticks than pixels, yet every row
+// of the axis gets its tick, up to the top.
+TEST_F(ValueAxisTest, ASliverGraduationTicksEveryRowUpToTheTop) {
+    pv.FYTop = 1e6;
+    pv.FYGrad = 1;
+    pv.FShowNumbers = false;
+    Bars(pv, {12});
+    std::vector<int> rows;
+    for (int y = 50; y <= 250; ++y) rows.push_back(y);
+    EXPECT_EQ(TickRows(DrawVertical(pv)), rows);
+}
+
 TEST(ValueAxisTexts, PercentUserLabelAndDateTexts) {
     // Percent mode: tick texts get "%", the origin reads 0% whatever the offset.
     TPlotvane percent(kUS);

@@ -1,0 +1,262 @@
+"""The chart gallery: every chart kind in every format, and an index.html that shows them with
+their image maps (hovering an element shows its title).
+
+    PYTHONPATH=build/python python3 examples/gallery.py [folder]
+
+A chart is one entry of GALLERY: a name, a caption, the output members' kind, a function that
+feeds a Draw object its data, registering a link per element, and the properties to set.
+"""
+
+import datetime
+import html
+import math
+import os
+import sys
+from dataclasses import dataclass, field
+from typing import Callable
+
+import plotvane
+
+FORMATS = [("PNG", "png"), ("GIF", "gif"), ("JPG", "jpg"), ("BMP", "bmp")]  # member prefix, extension
+NOT_IMPLEMENTED = "Not implemented."
+
+REGIONS = [("North", 120, "E6503C"), ("South", 95, "FABE32"), ("East", 60, "5AAA50"), ("West", 48, "3C82D2"),
+           ("Centre", 30, "965AC8"), ("Islands", 12, "787878")]
+YEAR = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+MONTHS = YEAR[:6]
+SALES = [82, 95, 91, 110, 104, 128]
+PROFIT = [35, -18, 22, -9, 41, 12]
+PRODUCTS = [("Hardware", "3C82D2"), ("Software", "E6503C"), ("Services", "5AAA50")]
+QUARTERS = {"Q1": [40, 25, 10], "Q2": [45, 30, 12], "Q3": [38, 36, 15], "Q4": [52, 41, 18]}
+# A date axis counts days from 30 December 1899.
+MARCH_FIRST = (datetime.date(2026, 3, 1) - datetime.date(1899, 12, 30)).days
+
+
+# Data, each element registered with its link (the map gives element k the k-th link).
+
+def regions(d, link):
+    for name, amount, colour in REGIONS:
+        d.AddData(name, amount, colour)
+        link(f"{name}: {amount}")
+
+
+def regions_with_texts(d, link):
+    regions(d, link)
+    d.AddText("First half, in thousands", 10, 280, 0)
+    d.AddText("draft", 380, 290, 90)
+
+
+def twenty_random_colours(d, link):  # more than 16 colours: an 8-bit palette picture
+    for i in range(20):
+        d.AddData(f"Item {chr(65 + i)}", 5 + i % 7, "R")
+        link(f"Item {chr(65 + i)}")
+
+
+def months(d, link, values=SALES, colour="3C82D2"):
+    for month, value in zip(MONTHS, values):
+        d.AddData(month, value, colour)
+        link(f"{month}: {value}")
+
+
+def year_and_target(d, link):
+    sales = [42, 38, 51, 47, 60, 72, 68, 75, 63, 55, 49, 70]
+    for i, (month, amount) in enumerate(zip(YEAR, sales)):
+        d.AddData(month, amount, "3C82D2")
+        link(f"{month}: {amount}")
+    line(d, link, "Target", "E6503C", [(i, 50 + 2 * i) for i in range(12)])
+
+
+def regions_and_a_loss(d, link):
+    regions(d, link)
+    d.AddData("Overseas", -35, "E6503C")
+    link("Overseas: -35")
+
+
+def profit(d, link):
+    months(d, link, PROFIT, "5AAA50")
+
+
+def line(d, link, name, colour, points):
+    for x, y in points:
+        d.AddPoint(x, y, colour, name)
+        link(f"{name}: {y}")
+
+
+def months_and_target(d, link):
+    months(d, link)
+    line(d, link, "Target", "E6503C", enumerate([90, 95, 100, 105, 110, 115]))
+
+
+def visits_with_marker_and_text(d, link):
+    line(d, link, "Web", "3C82D2", enumerate([30, 42, 38, 51, 47, 60, 58], 1))
+    line(d, link, "Shop", "E6503C", enumerate([22, 25, 31, 28, 35, 33, 40], 1))
+    d.AddMarker(4, 51, plotvane.psxTriangleU, 6, "5AAA50")
+    d.AddLineGraphText("peak", 6, 60, 0)
+
+
+def sensor_readings(d, link):
+    """Two weeks of readings from three sensors, added as they arrive: one point per sensor in turn."""
+    sensors = [("Hall", "E6503C"), ("Office", "3C82D2"), ("Store", "5AAA50")]
+    for day in range(15):
+        for k, (sensor, colour) in enumerate(sensors):
+            reading = round(12 + 4 * k + 3 * math.sin(day / (2 + k)), 2)
+            d.AddPoint(day, reading, colour, sensor)
+    # Points are grouped by line, so element k is the k-th point of that order: link them so.
+    for sensor, _ in sensors:
+        for day in range(15):
+            link(f"{sensor}, day {day}")
+
+
+def annotated_readings(d, link):
+    """Every symbol as a marker, texts on points and an extra line."""
+    sensor_readings(d, link)
+    for style in range(1, 9):
+        d.AddMarker(1.5 * style, 26, style, 3, "965AC8")
+    d.AddLineGraphText("Heating on\nat 7:00", 3, 13, 0)
+    d.AddLineGraphText("peak", 10, 22, 90)
+    d.AddExtraLine(50, 130, 300, 130, 1, plotvane.gsDot, "C83C3C")
+
+
+def parabola_with_labels(d, link):
+    line(d, link, "curve", "3C82D2", [(x, 0.4 * x * x - 6) for x in range(-6, 9)])
+    d.AddXValue(-4, "cold")
+    d.AddXValue(4, "warm")
+
+
+def march_highs(d, link):
+    highs = [9, 11, 12, 10, 8, 9, 13, 15, 16, 14, 12, 13, 15, 17]
+    line(d, link, "High", "E6503C", [(MARCH_FIRST + i, t) for i, t in enumerate(highs)])
+
+
+def quarters(d, link):
+    for quarter, amounts in QUARTERS.items():
+        for (product, colour), amount in zip(PRODUCTS, amounts):
+            d.AddGroupedData(quarter, product, amount, colour)
+            link(f"{product}, {quarter}: {amount}")
+
+
+@dataclass(frozen=True)
+class Entry:
+    name: str
+    caption: str
+    kind: str  # the output members' suffix: Pie, Bar, Line, StackedBar
+    data: Callable
+    settings: dict = field(default_factory=dict)  # property: value
+
+
+GRID_TOTALS = {"ShowGrid": True, "ShowBarTotal": True}
+BACKGROUND = "F0F0F0"
+
+GALLERY = [
+    Entry("pie", "Pie with labels and legend", "Pie", regions),
+    Entry("pie_percent", "Pie in percent mode", "Pie", regions,
+          {"ShowPercent": True, "Decimals": 1, "LegendTextSize": 10, "LegendBGColor": "FFF8DC"}),
+    Entry("pie_title_texts", "Pie with title and free texts", "Pie", regions_with_texts,
+          {"Title": "Sales by region", "TitleSize": 14, "TitleX": 10, "TitleY": 8, "TextColor": "1E3C78"}),
+    Entry("pie_many", "Pie of twenty random colours (8-bit palette)", "Pie", twenty_random_colours,
+          {"ShowLabel": False, "LegendTextSize": 6}),
+    Entry("pie_transparent", "Transparent background (PNG, GIF)", "Pie", regions,
+          {"BGColor": BACKGROUND, "LabelBGColor": BACKGROUND, "LegendBGColor": BACKGROUND,
+           "TransColor": BACKGROUND, "Transparent": True}),
+    Entry("bar_vertical", "Vertical bars with grid, totals and axis captions", "Bar", months,
+          {**GRID_TOTALS, "XAxisText": "Month", "YAxisText": "Sales"}),
+    Entry("bar_horizontal", "Horizontal bars", "Bar", months, {**GRID_TOTALS, "VerticalBars": False}),
+    Entry("bar_negative", "Negative values", "Bar", profit,  # 60 of the axis' 180 pixels below zero
+          {**GRID_TOTALS, "OriginY": 190, "MaxY": 180, "YAxisNegative": 60}),
+    Entry("bar_percent", "Bars in percent mode", "Bar", months, {**GRID_TOTALS, "ShowPercent": True}),
+    Entry("bar_trend_line", "Bars with a trend line", "Bar", months,
+          {"ShowTrendLine": True, "TrendLineName": "Trend", "TrendLineColor": "E6503C", "TrendLineWidth": 2}),
+    Entry("bars_with_lines", "Lines over bars", "Bar", months_and_target,
+          {"ShowLinesWithBars": True, "PointStyle": plotvane.psxDot, "PointSize": 3}),
+    Entry("line_markers_texts", "Line graph with point symbols, a marker and a text", "Line",
+          visits_with_marker_and_text,
+          {"PointStyle": plotvane.psxCircle, "PointSize": 3, "ShowGrid": True, "LineGraphTextBorder": True,
+           "LineGraphTextY": -18}),
+    Entry("bars_year", "Twelve months with grid, totals, trend line and a target line", "Bar", year_and_target,
+          {**GRID_TOTALS, "ShowTrendLine": True, "TrendLineColor": "5AAA50", "TrendLineName": "Trend",
+           "ShowLinesWithBars": True, "Title": "Monthly sales", "TitleX": 10, "TitleY": 8}),
+    Entry("bars_profit_horizontal", "Gains and losses on horizontal bars", "Bar", regions_and_a_loss,
+          {**GRID_TOTALS, "VerticalBars": False, "OriginX": 120, "YAxisNegative": 60, "ShowPlotBorder": True,
+           "PlotAreaColor": "FFF8DC"}),
+    Entry("line", "Line graph with grid and axis captions", "Line", sensor_readings,
+          {"Title": "Temperatures", "TitleX": 50, "TitleY": 20, "ShowGrid": True, "GridColor": "C8C8C8",
+           "XAxisText": "Day", "YAxisText": "Temperature"}),
+    Entry("line_annotated", "Line graph with every point symbol, texts and an extra line", "Line",
+          annotated_readings,
+          {"PointStyle": plotvane.psxDiagCross, "PointSize": 3, "LineWidth": 2, "PlotAreaColor": "FFF8DC", "ShowPlotBorder": True,
+           "XValuesVertical": False, "LineGraphTextBorder": True, "LineGraphTextLeader": True,
+           "LineGraphTextX": 12, "LineGraphTextY": 18}),
+    Entry("line_negative_labels", "Negative parts on both axes, labels on the X axis", "Line",
+          parabola_with_labels,
+          {"XAxisNegative": 90, "YAxisNegative": 60, "OriginX": 140, "OriginY": 190, "XGrad": 2, "XTop": 8,
+           "UseXAxisLabels": True, "ShowLegend": False}),
+    Entry("line_dates", "Line graph with dates on the X axis", "Line", march_highs,
+          {"UseXAxisDates": True, "DateTimeFormat": 1, "DateFormatString": "d mmm", "XOffset": MARCH_FIRST,
+           "XTop": MARCH_FIRST + 14, "XGrad": 2, "PointStyle": plotvane.psxDot}),  # DateTimeFormat 1: dates only
+    Entry("stacked_vertical", "Vertical stacked bars with values and totals", "StackedBar", quarters,
+          {**GRID_TOTALS, "ShowStackedValue": True}),
+    Entry("stacked_horizontal", "Horizontal stacked bars", "StackedBar", quarters,
+          {"ShowStackedValue": True, "ShowBarTotal": True, "VerticalBars": False}),
+]
+
+
+def render(entry, folder):
+    """Saves the entry in every format; returns the map of the pictures."""
+    d = plotvane.Draw()
+    d.SetImageMapParams(entry.name, True, True, True)
+    for name, value in entry.settings.items():
+        setattr(d, name, value)
+    entry.data(d, lambda title: d.AddMapArea(f"#{entry.name}", title, ""))  # the map escapes titles
+    for prefix, extension in FORMATS:
+        getattr(d, f"Save{prefix}{entry.kind}")(os.path.join(folder, f"{entry.name}.{extension}"))
+    return d.ImageMapText, d.Width, d.Height
+
+
+def figure(entry, result, folder):
+    caption = f"<h2>{html.escape(entry.caption)}</h2>"
+    if isinstance(result, str):
+        return f'<figure id="{entry.name}">{caption}<p class="missing">Not drawable yet: {html.escape(result)}</p></figure>'
+    map_html, width, height = result
+    files = " · ".join(f'<a href="{entry.name}.{ext}">{prefix} ({os.path.getsize(os.path.join(folder, f"{entry.name}.{ext}"))} bytes)</a>'
+                       for prefix, ext in FORMATS)
+    return (f'<figure id="{entry.name}">{caption}<img src="{entry.name}.png" width="{width}" height="{height}" '
+            f'usemap="#{entry.name}" alt="{html.escape(entry.caption)}">{map_html}<figcaption>{files}</figcaption></figure>')
+
+
+def index_page(figures, cards):
+    card_links = "".join(f'<a href="cards/{c}"><img src="cards/{c}" alt="{c}"></a>' for c in cards)
+    return ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Plotvane gallery</title>\n<style>"
+            "body{font-family:sans-serif;margin:16px} figure{display:inline-block;vertical-align:top;margin:0 16px 24px 0}"
+            " h2{font-size:15px} figcaption{font-size:12px} .missing{width:400px;color:#a00}"
+            " img{display:block;border:0;background:repeating-conic-gradient(#ccc 0 25%,#fff 0 50%) 0 0/16px 16px}"
+            " .cards img{display:inline-block;max-width:400px;margin:0 8px 8px 0}</style></head>\n<body>\n"
+            "<h1>Plotvane gallery</h1>\n<p>Each chart is drawn in every format; the picture shown is the PNG, "
+            "with its image map: hover over a slice, bar, point or legend entry to see its title.</p>\n"
+            + "\n".join(figures)
+            + (f'\n<h1>Drawing surface test cards</h1>\n<p class="cards">{card_links}</p>' if cards else "")
+            + "\n</body></html>\n")
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    figures, failed = [], False
+    for entry in GALLERY:
+        try:
+            result = render(entry, folder)
+        except plotvane.Error as e:
+            if str(e) != NOT_IMPLEMENTED:
+                failed = True
+            print(f"{entry.name}: {e}", file=sys.stderr)
+            result = str(e)
+        figures.append(figure(entry, result, folder))
+    cards_folder = os.path.join(folder, "cards")
+    cards = sorted(os.listdir(cards_folder)) if os.path.isdir(cards_folder) else []
+    index = os.path.join(folder, "index.html")
+    with open(index, "w", encoding="utf-8") as f:
+        f.write(index_page(figures, cards))
+    print(f"Gallery: {os.path.abspath(index)}")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "out"))
