@@ -18,7 +18,6 @@ from typing import Callable
 import plotvane
 
 FORMATS = [("PNG", "png"), ("GIF", "gif"), ("JPG", "jpg"), ("BMP", "bmp")]  # member prefix, extension
-NOT_IMPLEMENTED = "Not implemented."
 
 REGIONS = [("North", 120, "E6503C"), ("South", 95, "FABE32"), ("East", 60, "5AAA50"), ("West", 48, "3C82D2"),
            ("Centre", 30, "965AC8"), ("Islands", 12, "787878")]
@@ -215,7 +214,7 @@ def render(entry, folder):
 def figure(entry, result, folder):
     caption = f"<h2>{html.escape(entry.caption)}</h2>"
     if isinstance(result, str):
-        return f'<figure id="{entry.name}">{caption}<p class="missing">Not drawable yet: {html.escape(result)}</p></figure>'
+        return f'<figure id="{entry.name}">{caption}<p class="missing">Not drawn: {html.escape(result)}</p></figure>'
     map_html, width, height = result
     files = " · ".join(f'<a href="{entry.name}.{ext}">{prefix} ({os.path.getsize(os.path.join(folder, f"{entry.name}.{ext}"))} bytes)</a>'
                        for prefix, ext in FORMATS)
@@ -244,8 +243,7 @@ def main(folder):
         try:
             result = render(entry, folder)
         except plotvane.Error as e:
-            if str(e) != NOT_IMPLEMENTED:
-                failed = True
+            failed = True
             print(f"{entry.name}: {e}", file=sys.stderr)
             result = str(e)
         figures.append(figure(entry, result, folder))

@@ -22,10 +22,5 @@ class EFCreateError : public Exception { using Exception::Exception; };
 class EFOpenError : public Exception { using Exception::Exception; };
 // Text that should hold a number does not.
 class EConvertError : public Exception { using Exception::Exception; };
-// A member that a later piece of work provides.
-class ENotImplemented : public Exception {
-public:
-    ENotImplemented() : Exception("Not implemented.") {}
-};
 
 }  // namespace pv

@@ -44,9 +44,9 @@ def start_server():
     return server, port
 
 
-def drawable_paths(port):
-    """The page and the pictures of the charts that draw today."""
-    paths, missing = ["/"], []
+def chart_paths(port):
+    """The page and the picture of every chart, each checked once."""
+    paths = ["/"]
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
     for name in CHARTS:
         connection.request("GET", f"/chart/{name}.png")
@@ -54,12 +54,10 @@ def drawable_paths(port):
         body = response.read()
         if response.status == 200:
             paths.append(f"/chart/{name}.png")
-        elif body == b"Not implemented.\n":
-            missing.append(name)
         else:
             raise RuntimeError(f"{name}: {response.status} {body[:200]!r}")
     connection.close()
-    return paths, missing
+    return paths
 
 
 def run_clients(port, paths, count, seconds, max_requests):
@@ -130,9 +128,8 @@ def main():
 
     server, port = start_server()
     try:
-        paths, missing = drawable_paths(port)
-        print(f"server pid {server.pid} on port {port}; paths {paths}"
-              + (f"; not drawable yet: {', '.join(missing)}" if missing else ""))
+        paths = chart_paths(port)
+        print(f"server pid {server.pid} on port {port}; paths {paths}")
         _, warm_errors, _ = run_clients(port, paths, args.clients, args.warmup, args.max_requests)
         before, cpu_before = resident_kib(server.pid), cpu_seconds(server.pid)
 

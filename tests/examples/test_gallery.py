@@ -3,7 +3,7 @@
 import re
 import sys
 
-from support import EXAMPLES, NOT_IMPLEMENTED, open_picture, run_example
+from support import EXAMPLES, open_picture, run_example
 
 sys.path.insert(0, str(EXAMPLES))
 import gallery  # noqa: E402
@@ -16,8 +16,6 @@ def test_every_entry_in_every_format_with_its_map(tmp_path):
     drawn = []
     for entry in gallery.GALLERY:
         block = re.search(rf'<figure id="{entry.name}">.*?</figure>', index).group(0)
-        if f"Not drawable yet: {NOT_IMPLEMENTED}" in block:
-            continue  # the script ends in failure for any other error
         for prefix, extension in gallery.FORMATS:
             open_picture((tmp_path / f"{entry.name}.{extension}").read_bytes(), (400, 300))
         assert f'<img src="{entry.name}.png" width="400" height="300" usemap="#{entry.name}"' in block

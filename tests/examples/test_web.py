@@ -17,9 +17,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.support.ui import WebDriverWait
 
-import plotvane
-
-from support import EXAMPLES, NOT_IMPLEMENTED, open_picture, require_kind
+from support import EXAMPLES, open_picture
 
 sys.path.insert(0, str(EXAMPLES / "web"))
 import app  # noqa: E402
@@ -32,11 +30,6 @@ AREA = re.compile(r'<area shape="(\w+)" coords="([\d,]+)" href="([^"]*)"')
 
 def hex_colour(text):
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def rendered(name):
-    chart = app.CHARTS[name]
-    require_kind(lambda: chart.draw(name).DummyGraph(chart.graph_type), chart.kind)
 
 
 def inside(shape, coords):
@@ -121,7 +114,6 @@ def map_areas(browser, name):
 @pytest.mark.parametrize("target", TARGETS)
 def test_click_reaches_the_url_of_the_element(server, browser, target):
     chart, element, pick, colour = TARGETS[target]
-    rendered(chart)
     httpd, base = server
     open_dashboard(browser, base)
     href = f"/click/{chart}/{element}"
@@ -148,11 +140,6 @@ def test_screenshot_shows_every_drawable_chart(server, browser):
     shown = []
     for name, colours in CHART_COLOURS.items():
         chart = app.CHARTS[name]
-        try:
-            chart.draw(name).DummyGraph(chart.graph_type)
-        except plotvane.Error as e:
-            assert str(e) == NOT_IMPLEMENTED, name
-            continue  # the page says so in place of the chart
         left, top, width, height = image_box(browser, name)
         drawn = open_picture(urllib.request.urlopen(f"{base}/chart/{name}.png", timeout=30).read(), (width, height))
         on_screen = screen.crop((left, top, left + width, top + height))
