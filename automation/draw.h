@@ -16,6 +16,7 @@
 #include "engine/plotvane.h"
 #include "platform/com/dispatch.h"
 #include "platform/com/typed.h"
+#include "platform/com/typed_table.h"
 
 namespace pv {
 
@@ -187,6 +188,9 @@ private:
 // The IDraw function table: the 341 accessors in interface order (a property's get
 // directly before its put), after the seven IUnknown/IDispatch entries.
 std::span<const FuncDesc> DrawFunctionTable();
+// The same table as typed slots, what a compiled client calls (after the seven
+// IUnknown/IDispatch slots the server puts in front).
+std::span<const TypedSlotFn> DrawTypedSlots();
 // The table as a TypeInfo: what GetTypeInfo hands out and Invoke dispatches through.
 const TypeInfo& DrawTypeInfo();
 

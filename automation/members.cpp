@@ -135,6 +135,11 @@ static_assert(std::size(kFunctionTable) == 341, "IDraw has 341 accessors");
 
 std::span<const FuncDesc> DrawFunctionTable() { return kFunctionTable; }
 
+std::span<const TypedSlotFn> DrawTypedSlots() {
+    static const auto slots = MakeTypedSlots<kFunctionTable>();
+    return slots;
+}
+
 const TypeInfo& DrawTypeInfo() {
     static const TypeInfo info(kFunctionTable);
     return info;
