@@ -12,8 +12,8 @@ namespace {
 
 pv::ComPtr<pv::IDispatch> NewDraw() { return pv::Tdraw::Create(); }
 
-constexpr pv::server::TServerClass kDraw{
-    pv::CLSID_Draw, pv::LIBID_Plotvane, pv::IID_IDraw, pv::kProgID, pv::kDrawHelpString, 3, 1, &NewDraw};
+const pv::server::TServerClass kDraw{pv::CLSID_Draw, pv::LIBID_Plotvane, pv::IID_IDraw, pv::kProgID,
+                                     pv::kDrawHelpString, 3, 1, &NewDraw, pv::DrawTypedSlots()};
 
 pv::GUID Ours(const GUID& g) { return std::bit_cast<pv::GUID>(g); }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/com/errorinfo.h"
+#include "platform/com/typed_table.h"
+#include "platform/com/wire.h"
 
 // System headers last: their macros (RGB, S_OK, ...) would clash with our own names.
 #include <windows.h>
@@ -22,7 +24,6 @@ namespace {
 using pv::ComPtr;
 using pv::DispParams;
 using pv::ExcepInfo;
-using pv::SafeArray;
 using pv::Variant;
 using pv::server::TServerClass;
 
@@ -38,7 +39,9 @@ std::u16string Text(const wchar_t* s, std::size_t length) {
 }
 
 ::BSTR SystemText(const pv::BSTR& s) {
-    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(s.data()), UINT(s.size()));
+    pv::WireText text = nullptr;
+    pv::ToWireText(s, &text);
+    return reinterpret_cast<::BSTR>(text);
 }
 
 // ---- VARIANT to Variant and back
@@ -78,47 +81,6 @@ HRESULT FromSystem(const VARIANT& given, Variant& out) {
     return hr;
 }
 
-HRESULT ByteArray(const SafeArray& bytes, VARIANT& out) {
-    SAFEARRAYBOUND bound{ULONG(bytes.Bytes.size()), LONG(bytes.LowerBound)};
-    SAFEARRAY* array = SafeArrayCreate(VT_UI1, 1, &bound);
-    if (!array) return E_OUTOFMEMORY;
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data))) {
-        SafeArrayDestroy(array);
-        return E_OUTOFMEMORY;
-    }
-    if (!bytes.Bytes.empty()) std::memcpy(data, bytes.Bytes.data(), bytes.Bytes.size());
-    SafeArrayUnaccessData(array);
-    V_VT(&out) = VT_ARRAY | VT_UI1;
-    V_ARRAY(&out) = array;
-    return S_OK;
-}
-
-// A result as the system's VARIANT; the caller owns what it holds.
-HRESULT ToSystem(const Variant& value, VARIANT& out) {
-    VariantInit(&out);
-    switch (value.vt()) {
-    case VT_EMPTY: return S_OK;
-    case VT_I2: V_I2(&out) = SHORT(value.Integer()); break;
-    case VT_I4: V_I4(&out) = LONG(value.Integer()); break;
-    case VT_I8: V_I8(&out) = LONGLONG(value.Integer()); break;
-    case VT_UI1: V_UI1(&out) = BYTE(value.Integer()); break;
-    case VT_UI2: V_UI2(&out) = USHORT(value.Integer()); break;
-    case VT_UI4: V_UI4(&out) = ULONG(value.Integer()); break;
-    case VT_R4: V_R4(&out) = FLOAT(value.Real()); break;
-    case VT_R8: V_R8(&out) = value.Real(); break;
-    case VT_BOOL: V_BOOL(&out) = value.Integer() ? VARIANT_TRUE : VARIANT_FALSE; break;
-    case VT_BSTR:
-        V_BSTR(&out) = SystemText(value.Text());
-        if (!V_BSTR(&out)) return E_OUTOFMEMORY;
-        break;
-    case VT_ARRAY | VT_UI1: return ByteArray(value.Array(), out);
-    default: return DISP_E_TYPEMISMATCH;
-    }
-    V_VT(&out) = value.vt();
-    return S_OK;
-}
-
 // Runs a body that may throw (allocations); nothing may escape into the host.
 template <class Body>
 HRESULT Shielded(Body&& body) {
@@ -151,21 +113,26 @@ HRESULT LoadOwnTypeLibrary(ITypeLib** library) {
 
 // ---- The object as the system sees it
 
+const void* const* DualTable(const TServerClass& cls);
+
+// The object as the system sees it: IDispatch for scripts, and the dual
+// interface's typed table (face_) for compiled clients and the marshaller.
 class TDispatchBridge final : public ::IDispatch, public ISupportErrorInfo {
 public:
-    TDispatchBridge(const TServerClass& cls, ComPtr<pv::IDispatch> inner) : cls_(cls), inner_(std::move(inner)) {
+    TDispatchBridge(const TServerClass& cls, ComPtr<pv::IDispatch> inner)
+        : cls_(cls), inner_(std::move(inner)), face_{DualTable(cls), inner_.get(), this} {
         ++liveObjects;
     }
     ~TDispatchBridge() { --liveObjects; }
     TDispatchBridge(const TDispatchBridge&) = delete;
     TDispatchBridge& operator=(const TDispatchBridge&) = delete;
 
-    // Late binding only: a vtable call through IDraw is not served, so asking for
-    // IDraw itself gives E_NOINTERFACE rather than a table a caller would crash on.
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         if (!object) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IDispatch) {
             *object = static_cast<::IDispatch*>(this);
+        } else if (iid == System(cls_.Interface)) {
+            *object = &face_;
         } else if (iid == IID_ISupportErrorInfo) {
             *object = static_cast<ISupportErrorInfo*>(this);
         } else {
@@ -249,7 +216,7 @@ public:
                 if (argErr) *argErr = bad;
                 return hr;
             }
-            if (result) hr = ToSystem(value, *result);
+            if (result) hr = pv::ToWireVariant(value, reinterpret_cast<pv::WireVariant*>(result));
             return hr;
         });
     }
@@ -257,8 +224,47 @@ public:
 private:
     const TServerClass& cls_;
     ComPtr<pv::IDispatch> inner_;
+    pv::TypedFace face_;
     std::atomic<ULONG> references_{1};
 };
+
+// The seven IUnknown/IDispatch slots of the dual table: the bridge's own.
+::IDispatch& Owner(pv::TypedFace* face) { return *static_cast<TDispatchBridge*>(face->Outer); }
+
+HRESULT STDMETHODCALLTYPE FaceQueryInterface(pv::TypedFace* face, REFIID iid, void** object) {
+    return Owner(face).QueryInterface(iid, object);
+}
+ULONG STDMETHODCALLTYPE FaceAddRef(pv::TypedFace* face) { return Owner(face).AddRef(); }
+ULONG STDMETHODCALLTYPE FaceRelease(pv::TypedFace* face) { return Owner(face).Release(); }
+HRESULT STDMETHODCALLTYPE FaceGetTypeInfoCount(pv::TypedFace* face, UINT* count) {
+    return Owner(face).GetTypeInfoCount(count);
+}
+HRESULT STDMETHODCALLTYPE FaceGetTypeInfo(pv::TypedFace* face, UINT index, LCID lcid, ITypeInfo** info) {
+    return Owner(face).GetTypeInfo(index, lcid, info);
+}
+HRESULT STDMETHODCALLTYPE FaceGetIDsOfNames(pv::TypedFace* face, REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
+                                            ::DISPID* ids) {
+    return Owner(face).GetIDsOfNames(iid, names, count, lcid, ids);
+}
+HRESULT STDMETHODCALLTYPE FaceInvoke(pv::TypedFace* face, ::DISPID id, REFIID iid, LCID lcid, WORD flags,
+                                     DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, UINT* argErr) {
+    return Owner(face).Invoke(id, iid, lcid, flags, params, result, excep, argErr);
+}
+
+// The dual interface's function table: the seven slots above, then the
+// accessors in type-library order. Built once; the library serves one class.
+const void* const* DualTable(const TServerClass& cls) {
+    static const std::vector<const void*> table = [&] {
+        std::vector<const void*> slots{
+            reinterpret_cast<const void*>(&FaceQueryInterface),   reinterpret_cast<const void*>(&FaceAddRef),
+            reinterpret_cast<const void*>(&FaceRelease),          reinterpret_cast<const void*>(&FaceGetTypeInfoCount),
+            reinterpret_cast<const void*>(&FaceGetTypeInfo),      reinterpret_cast<const void*>(&FaceGetIDsOfNames),
+            reinterpret_cast<const void*>(&FaceInvoke)};
+        for (pv::TypedSlotFn slot : cls.Slots) slots.push_back(reinterpret_cast<const void*>(slot));
+        return slots;
+    }();
+    return table.data();
+}
 
 // The one class factory; it lives as long as the library.
 class TClassFactory final : public IClassFactory {

@@ -1,7 +1,8 @@
 // The in-process server on Windows: one creatable class served to the system's
 // component runtime. Our objects speak the IDispatch of dispatch.h; the bridge
 // here speaks the system's, with its VARIANT, BSTR and SAFEARRAY, and counts
-// live objects and factory locks for DllCanUnloadNow. Registration writes the
+// live objects and factory locks for DllCanUnloadNow. Asked for the dual
+// interface, it hands out that interface's typed table (typed_table.h). Registration writes the
 // class's entries below HKEY_CLASSES_ROOT and registers the type library that is
 // the library's type-library resource 1.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "platform/com/dispatch.h"
+#include "platform/com/typed_table.h"
 
 namespace pv::server {
 
@@ -21,6 +23,7 @@ struct TServerClass {
     unsigned short MajorVersion = 0;
     unsigned short MinorVersion = 0;
     ComPtr<IDispatch> (*Create)() = nullptr;  // a new object with one reference
+    std::span<const TypedSlotFn> Slots;         // the dual interface's accessors, in table order
 };
 
 // The work of the four exports for the one class the library serves.

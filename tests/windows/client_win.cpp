@@ -1,7 +1,11 @@
 // A C++ automation client of the DLL, run under Wine by tools/windows/test.sh:
-//   client PROGID charts OUTDIR FILE.chart...   render chart files (picture comparison)
+//   client PROGID charts OUTDIR FILE.chart...   render chart files (picture comparison),
+//                                               each also as a typed PNG get (STEM.typed.png)
 //   client PROGID checks DLLPATH WORKDIR        byte arrays, BMPHandle, two objects,
-//                                               the class factory and the failures
+//                                               the class factory and the failures, and
+//                                               IDraw itself: typed calls, the type
+//                                               library's Invoke, another apartment
+// It is built against the DLL's own IDL header (widl -h), as a compiled client is.
 // Prints one line per check ("ok ..." or "FAIL ...") and ends with "client done";
 // the exit status is the number of failed checks.
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
+#include PV_SERVER_HEADER
 
 namespace {
 
@@ -108,6 +113,30 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 
 // ---- charts
 
+// The chart's PNG through IDraw's typed get of its kind, written as STEM.typed.png.
+HRESULT PngOf(IDraw* typed, const std::string& kind, VARIANT* bytes) {
+    if (kind == "Pie") return typed->get_PNGPie(bytes);
+    if (kind == "Bar") return typed->get_PNGBar(bytes);
+    if (kind == "Line") return typed->get_PNGLine(bytes);
+    return typed->get_PNGStackedBar(bytes);
+}
+
+void TypedPng(IDispatch* draw, const std::string& chart, const std::string& outdir) {
+    IDraw* typed = nullptr;
+    Var bytes;
+    const HRESULT hr = draw->QueryInterface(__uuidof(IDraw), reinterpret_cast<void**>(&typed));
+    const bool got = SUCCEEDED(hr) && SUCCEEDED(PngOf(typed, pv::charts::KindOf(chart), &bytes)) &&
+                     bytes.vt == (VT_ARRAY | VT_UI1);
+    Check(got, chart + ": typed PNG get");
+    if (typed) typed->Release();
+    if (!got) return;
+    void* data = nullptr;
+    SafeArrayAccessData(bytes.parray, &data);
+    std::ofstream(outdir + "\\" + pv::charts::StemOf(chart) + ".typed.png", std::ios::binary)
+        .write(static_cast<const char*>(data), std::streamsize(bytes.parray->rgsabound[0].cElements));
+    SafeArrayUnaccessData(bytes.parray);
+}
+
 int Charts(const std::wstring& progId, const std::string& outdir, int count, char** files) {
     for (int i = 0; i < count; ++i) {
         const std::string chart = files[i];
@@ -127,6 +156,7 @@ int Charts(const std::wstring& progId, const std::string& outdir, int count, cha
             if (FAILED(o.hr)) Check(false, chart + ": " + step.Member + " " + Hex(o.hr) + " " + o.description);
             for (Var* v : owned) delete v;
         }
+        TypedPng(draw, chart, outdir);
         for (const auto& [format, extension] : pv::charts::kFormats) {
             Var path(Wide(outdir + "\\" + pv::charts::StemOf(chart) + "." + extension));
             const Outcome o = Call(draw, Wide(std::string("Save") + format + pv::charts::KindOf(chart)),
@@ -325,6 +355,310 @@ void MissingTypeLibrary(const std::string& dll, const std::string& workdir) {
           "missing type library: " + Hex(hr) + " " + message);
 }
 
+// ---- IDraw itself: the typed table a compiled client calls
+
+std::vector<unsigned char> BytesOf(const VARIANT& v) {
+    if (v.vt != (VT_ARRAY | VT_UI1) || SafeArrayGetDim(v.parray) != 1) return {};
+    void* data = nullptr;
+    SafeArrayAccessData(v.parray, &data);
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::vector<unsigned char> bytes(p, p + v.parray->rgsabound[0].cElements);
+    SafeArrayUnaccessData(v.parray);
+    return bytes;
+}
+
+// Two VARIANTs of one type with one value (byte arrays compared byte for byte).
+bool SameVariant(const VARIANT& a, const VARIANT& b) {
+    if (a.vt != b.vt) return false;
+    if (a.vt == (VT_ARRAY | VT_UI1)) return BytesOf(a) == BytesOf(b);
+    if (a.vt == VT_BSTR) return SysStringLen(a.bstrVal) == SysStringLen(b.bstrVal) &&
+                                std::memcmp(a.bstrVal, b.bstrVal, SysStringByteLen(a.bstrVal)) == 0;
+    return VarCmp(const_cast<VARIANT*>(&a), const_cast<VARIANT*>(&b), 0, 0) == static_cast<HRESULT>(VARCMP_EQ);
+}
+
+bool SupportsErrorInfo(IUnknown* object) {
+    ISupportErrorInfo* support = nullptr;
+    if (FAILED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)))) return false;
+    const bool yes = support->InterfaceSupportsErrorInfo(__uuidof(IDraw)) == S_OK;
+    support->Release();
+    return yes;
+}
+
+// Typed puts, gets and AddData, a byte array, a failure with its record, null pointers.
+void EarlyBinding() {
+    IDraw* draw = nullptr;
+    const HRESULT created = CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IDraw),
+                                             reinterpret_cast<void**>(&draw));
+    Check(created == S_OK && draw, "CoCreateInstance asking for IDraw itself: " + Hex(created));
+    if (!draw) return;
+    LONG width = 0;
+    Check(draw->put_Width(70000) == S_OK && draw->get_Width(&width) == S_OK && width == 70000 % 65536,
+          "typed Width put and get (low 16 bits kept): " + std::to_string(width));
+    BSTR colour = SysAllocString(L"00ff00");
+    BSTR text = nullptr;
+    Check(draw->put_BGColor(colour) == S_OK && draw->get_BGColor(&text) == S_OK && Narrow(text) == "00FF00",
+          "typed BGColor put and get: " + Narrow(text));
+    SysFreeString(text);
+    VARIANT_BOOL shown = VARIANT_FALSE;
+    Check(draw->put_ShowLabel(1) == S_OK && draw->get_ShowLabel(&shown) == S_OK && shown == VARIANT_TRUE,
+          "typed BOOL: any non-zero is true, read back as -1");
+    BSTR name = SysAllocString(L"North");
+    LONG count = 0;
+    Check(draw->AddData(name, 120.0, colour) == S_OK && draw->AddData(nullptr, 30.0, nullptr) == S_OK &&
+              draw->get_DataCount(&count) == S_OK && count == 2,
+          "typed AddData, a null BSTR taken as empty text");
+    BSTR read = nullptr;
+    Check(draw->get_ReadName(1, &read) == S_OK && read && SysStringLen(read) == 0, "the null name reads back empty");
+    SysFreeString(read);
+    SysFreeString(name);
+    SysFreeString(colour);
+    draw->put_Width(420);
+    Var typedBytes, lateBytes;
+    const HRESULT got = draw->get_PNGPie(&typedBytes);
+    IDispatch* asDispatch = nullptr;
+    draw->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&asDispatch));
+    const Outcome viaInvoke = Call(asDispatch, L"PNGPie", DISPATCH_PROPERTYGET, {}, &lateBytes);
+    Check(got == S_OK && viaInvoke.hr == S_OK && !BytesOf(typedBytes).empty() && SameVariant(typedBytes, lateBytes),
+          "typed PNGPie: the same byte array as through Invoke");
+    if (asDispatch) asDispatch->Release();
+
+    BSTR bad = SysAllocString(L"C:\\no\\such\\folder\\x.gif");
+    SetErrorInfo(0, nullptr);
+    const HRESULT failed = draw->SaveGIFPie(bad);
+    SysFreeString(bad);
+    const std::string message = ErrorRecord();
+    Check(failed == E_UNEXPECTED && message.rfind("Cannot create file \"C:\\no\\such\\folder\\x.gif\". ", 0) == 0,
+          "typed SaveGIFPie to a bad path: " + Hex(failed) + " " + message);
+    Check(SupportsErrorInfo(draw), "ISupportErrorInfo: yes for IDraw");
+    BSTR none = reinterpret_cast<BSTR>(&none);
+    const HRESULT graphType = draw->Base64Out(static_cast<TxGraphType>(9), ifPNG, &none);
+    Check(graphType == E_UNEXPECTED && none == nullptr && ErrorRecord() == "Invalid graph type.",
+          "typed Base64Out with an unknown graph type: E_UNEXPECTED, no result, the message");
+    Check(draw->get_Width(nullptr) == E_POINTER && draw->get_Title(nullptr) == E_POINTER &&
+              draw->get_PNGPie(nullptr) == E_POINTER,
+          "a null out-pointer gives E_POINTER");
+    draw->Release();
+}
+
+// The IDraw part of the type information (a dual interface's dispatch part refers to it).
+ITypeInfo* InterfaceInfo(IDispatch* draw) {
+    ITypeInfo* info = nullptr;
+    if (FAILED(draw->GetTypeInfo(0, 0, &info))) return nullptr;
+    TYPEATTR* attr = nullptr;
+    info->GetTypeAttr(&attr);
+    const bool dispatchPart = attr->typekind == TKIND_DISPATCH;
+    info->ReleaseTypeAttr(attr);
+    if (!dispatchPart) return info;
+    HREFTYPE ref = 0;
+    ITypeInfo* vtablePart = nullptr;
+    if (SUCCEEDED(info->GetRefTypeOfImplType(-1, &ref))) info->GetRefTypeInfo(ref, &vtablePart);
+    info->Release();
+    return vtablePart;
+}
+
+// A call through ITypeInfo::Invoke on the IDraw pointer, which calls the slot the
+// type library names, as VB and .NET clients do.
+Outcome TypeInfoCall(ITypeInfo* info, IDraw* draw, MEMBERID id, WORD flags, std::vector<VARIANT*> args,
+                     VARIANT* result) {
+    std::vector<VARIANT> reversed;
+    for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(**it);
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params{reversed.data(), flags == DISPATCH_PROPERTYPUT ? &putId : nullptr, UINT(reversed.size()),
+                      flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    EXCEPINFO excep{};
+    Outcome out;
+    out.hr = info->Invoke(draw, id, flags, &params, result, &excep, &out.argErr);
+    out.description = Narrow(excep.bstrDescription);
+    SysFreeString(excep.bstrSource);
+    SysFreeString(excep.bstrDescription);
+    return out;
+}
+
+// Every parameterless get of the interface, through ITypeInfo::Invoke on one
+// object's IDraw and through IDispatch::Invoke on another; CreateGUID (new each
+// call) is left out. Returns how many differ.
+int CompareGets(ITypeInfo* info, IDraw* typed, IDispatch* late, const std::string& what) {
+    TYPEATTR* attr = nullptr;
+    info->GetTypeAttr(&attr);
+    const WORD functions = attr->cFuncs;
+    info->ReleaseTypeAttr(attr);
+    int compared = 0, differing = 0;
+    for (WORD i = 0; i < functions; ++i) {
+        FUNCDESC* f = nullptr;
+        info->GetFuncDesc(i, &f);
+        BSTR name = nullptr;
+        info->GetDocumentation(f->memid, &name, nullptr, nullptr, nullptr);
+        const bool parameterless = f->invkind == INVOKE_PROPERTYGET && f->cParams == 1 &&
+                                   (f->lprgelemdescParam[0].paramdesc.wParamFlags & PARAMFLAG_FRETVAL);
+        const MEMBERID id = f->memid;
+        info->ReleaseFuncDesc(f);
+        if (!parameterless || Narrow(name) == "CreateGUID") {
+            SysFreeString(name);
+            continue;
+        }
+        Var viaType, viaDispatch;
+        const Outcome a = TypeInfoCall(info, typed, id, DISPATCH_PROPERTYGET, {}, &viaType);
+        EXCEPINFO excep{};
+        DISPPARAMS none{};
+        const HRESULT b = late->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &viaDispatch, &excep, nullptr);
+        SysFreeString(excep.bstrSource);
+        SysFreeString(excep.bstrDescription);
+        ++compared;
+        if (a.hr != b || !SameVariant(viaType, viaDispatch)) {
+            ++differing;
+            std::printf("  differs: %s %s %s\n", Narrow(name).c_str(), Hex(a.hr).c_str(), Hex(b).c_str());
+        }
+        SysFreeString(name);
+    }
+    Check(differing == 0 && compared > 100,
+          what + ": " + std::to_string(compared) + " parameterless gets through ITypeInfo::Invoke on IDraw equal IDispatch::Invoke");
+    return differing;
+}
+
+struct Step {
+    const wchar_t* member;
+    WORD flags;
+    std::vector<std::wstring> texts;  // the text arguments, in call order
+    std::vector<double> numbers;      // the numeric ones, in call order
+    std::vector<char> order;          // 't' (text) or 'n' (number) for each argument, in call order
+};
+
+// Puts and methods with arguments: each through ITypeInfo::Invoke on one object and
+// through IDispatch::Invoke on another; then every get of both must agree.
+void TypeLibraryInvoke(IDispatch* seed) {
+    ITypeInfo* info = InterfaceInfo(seed);
+    Check(info != nullptr, "the IDraw type information behind GetTypeInfo");
+    if (!info) return;
+    IDraw* typed = nullptr;
+    IDispatch* twin = nullptr;
+    CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IDraw), reinterpret_cast<void**>(&typed));
+    CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&twin));
+    if (!typed || !twin) return Check(false, "two objects for the type library comparison");
+    CompareGets(info, typed, twin, "fresh objects");
+
+    const Step steps[] = {
+        {L"Width", DISPATCH_PROPERTYPUT, {}, {70000}, {'n'}},
+        {L"Title", DISPATCH_PROPERTYPUT, {L"Typed title"}, {}, {'t'}},
+        {L"BGColor", DISPATCH_PROPERTYPUT, {L"12AB34"}, {}, {'t'}},
+        {L"LineGraphTextColor", DISPATCH_PROPERTYPUT, {L"not a colour"}, {}, {'t'}},
+        {L"ShowGrid", DISPATCH_PROPERTYPUT, {}, {1}, {'n'}},
+        {L"StartAngle", DISPATCH_PROPERTYPUT, {}, {12.75}, {'n'}},
+        {L"YTop", DISPATCH_PROPERTYPUT, {}, {1e300}, {'n'}},
+        {L"GridStyle", DISPATCH_PROPERTYPUT, {}, {7}, {'n'}},
+        {L"PointStyle", DISPATCH_PROPERTYPUT, {}, {3}, {'n'}},
+        {L"StackedTextAlign", DISPATCH_PROPERTYPUT, {}, {4}, {'n'}},
+        {L"DateTimeFormat", DISPATCH_PROPERTYPUT, {}, {2}, {'n'}},
+        {L"AddData", DISPATCH_METHOD, {L"North", L"FF0000"}, {120.5}, {'t', 'n', 't'}},
+        {L"AddPoint", DISPATCH_METHOD, {L"00FF00", L"Line A"}, {1, 2}, {'n', 'n', 't', 't'}},
+        {L"AddText", DISPATCH_METHOD, {L"note"}, {5, 6, 45}, {'t', 'n', 'n', 'n'}},
+        {L"AddExtraLine", DISPATCH_METHOD, {L"bad"}, {1, 2, 3, 4, 2, 2}, {'n', 'n', 'n', 'n', 'n', 'n', 't'}},
+        {L"AddMarker", DISPATCH_METHOD, {L"0000FF"}, {1, 2, 6, 9}, {'n', 'n', 'n', 'n', 't'}},
+        {L"SetImageMapParams", DISPATCH_METHOD, {L"map"}, {-1, 0, 5}, {'t', 'n', 'n', 'n'}},
+        {L"AddGroupedData", DISPATCH_METHOD, {L"G", L"N", L"FFFF00"}, {4}, {'t', 't', 'n', 't'}},
+        {L"DummyGraph", DISPATCH_METHOD, {}, {1}, {'n'}},
+    };
+    for (const Step& step : steps) {
+        std::vector<Var*> owned;
+        std::size_t t = 0, n = 0;
+        for (char kind : step.order)
+            owned.push_back(kind == 't' ? new Var(step.texts[t++]) : new Var(step.numbers[n++]));
+        std::vector<VARIANT*> args(owned.begin(), owned.end());
+        LPOLESTR names[] = {const_cast<LPOLESTR>(step.member)};
+        DISPID id = 0;
+        twin->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+        Var ignored1, ignored2;
+        const Outcome viaType = TypeInfoCall(info, typed, id, step.flags, args,
+                                             step.flags == DISPATCH_PROPERTYPUT ? nullptr : &ignored1);
+        const Outcome viaDispatch = Call(twin, step.member, step.flags, args,
+                                         step.flags == DISPATCH_PROPERTYPUT ? nullptr : &ignored2);
+        Check(viaType.hr == S_OK && viaDispatch.hr == S_OK,
+              "through the type library and through Invoke: " + Narrow(step.member) + " " + Hex(viaType.hr));
+        for (Var* v : owned) delete v;
+    }
+    CompareGets(info, typed, twin, "after the puts and methods");
+    Var graphType(LONG(9)), format(LONG(0)), text;
+    const Outcome failed = TypeInfoCall(info, typed, 204, DISPATCH_METHOD, {&graphType, &format}, &text);
+    Check(failed.hr == DISP_E_EXCEPTION && failed.description == "Invalid graph type.",
+          "a failing member through the type library: " + Hex(failed.hr) + " " + failed.description);
+    typed->Release();
+    twin->Release();
+    info->Release();
+}
+
+// ---- Another apartment: the object made in this single-threaded apartment is
+// called from a thread of the multithreaded one through the automation marshaller.
+
+struct ApartmentCalls {
+    IStream* stream = nullptr;
+    std::vector<unsigned char> expectedPng;
+    std::vector<std::string> results;  // "ok ..." or "FAIL ...", printed by the main thread
+};
+
+void Note(ApartmentCalls& calls, bool ok, const std::string& what) {
+    calls.results.push_back(std::string(ok ? "ok " : "FAIL ") + what);
+}
+
+DWORD WINAPI OtherApartment(void* parameter) {
+    auto& calls = *static_cast<ApartmentCalls*>(parameter);
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    IDraw* draw = nullptr;
+    const HRESULT hr = CoGetInterfaceAndReleaseStream(calls.stream, __uuidof(IDraw), reinterpret_cast<void**>(&draw));
+    Note(calls, hr == S_OK && draw, "IDraw unmarshalled in another apartment: " + Hex(hr));
+    if (draw) {
+        LONG height = 0;
+        Note(calls, draw->put_Height(333) == S_OK && draw->get_Height(&height) == S_OK && height == 333,
+             "another apartment: typed put and get");
+        BSTR version = nullptr;
+        Note(calls, draw->get_Version(&version) == S_OK && Narrow(version).rfind("Plotvane 3.1.1.0", 0) == 0,
+             "another apartment: Version " + Narrow(version));
+        SysFreeString(version);
+        Var bytes;
+        draw->put_Height(300);
+        Note(calls, draw->get_PNGPie(&bytes) == S_OK && BytesOf(bytes) == calls.expectedPng,
+             "another apartment: PNGPie byte array");
+        BSTR bad = SysAllocString(L"C:\\no\\such\\folder\\y.png");
+        const HRESULT failed = draw->SavePNGPie(bad);
+        SysFreeString(bad);
+        const std::string message = ErrorRecord();
+        Note(calls, failed == E_UNEXPECTED && message.rfind("Cannot create file \"C:\\no\\such\\folder\\y.png\". ", 0) == 0,
+             "another apartment: failure with its message: " + Hex(failed) + " " + message);
+        draw->Release();
+    }
+    CoUninitialize();
+    return 0;
+}
+
+void Apartments() {
+    IDraw* draw = nullptr;
+    CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IDraw), reinterpret_cast<void**>(&draw));
+    if (!draw) return Check(false, "an IDraw object for the apartment checks");
+    draw->put_Width(420);
+    draw->put_Height(300);
+    BSTR name = SysAllocString(L"North"), colour = SysAllocString(L"FF0000");
+    draw->AddData(name, 120.0, colour);
+    SysFreeString(name);
+    SysFreeString(colour);
+    ApartmentCalls calls;
+    Var bytes;
+    draw->get_PNGPie(&bytes);
+    calls.expectedPng = BytesOf(bytes);
+    const HRESULT marshalled = CoMarshalInterThreadInterfaceInStream(__uuidof(IDraw), draw, &calls.stream);
+    Check(marshalled == S_OK, "IDraw marshalled for another apartment: " + Hex(marshalled));
+    if (marshalled == S_OK) {
+        HANDLE thread = CreateThread(nullptr, 0, OtherApartment, &calls, 0, nullptr);
+        // This apartment serves the calls from the other one while it waits.
+        while (MsgWaitForMultipleObjects(1, &thread, FALSE, 120000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        }
+        Check(WaitForSingleObject(thread, 0) == WAIT_OBJECT_0, "the other apartment's thread finished");
+        CloseHandle(thread);
+        for (const std::string& line : calls.results) Check(line.rfind("ok ", 0) == 0, line.substr(line.find(' ') + 1));
+        Check(calls.results.size() == 5, "every call from the other apartment was made");
+    }
+    draw->Release();
+}
+
 int Checks(const std::wstring& progId, const std::string& dll, const std::string& workdir) {
     IDispatch* draw = Create(progId);
     Check(draw != nullptr, "CoCreateInstance by ProgID");
@@ -343,6 +677,9 @@ int Checks(const std::wstring& progId, const std::string& dll, const std::string
     ITypeInfo* info = nullptr;
     Check(draw->GetTypeInfo(0, 0, &info) == S_OK && info, "GetTypeInfo from the embedded type library");
     if (info) info->Release();
+    EarlyBinding();
+    TypeLibraryInvoke(draw);
+    Apartments();
     draw->Release();
     ClassFactory(progId, dll);
     MissingTypeLibrary(dll, workdir);

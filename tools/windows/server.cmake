@@ -55,9 +55,16 @@ if(NOT CMAKE_SIZEOF_VOID_P EQUAL 8)
   target_link_options(${PV_SERVER} PRIVATE -Wl,--kill-at -Wl,--enable-stdcall-fixup)
 endif()
 
-# The C++ client the Wine tests drive the DLL with (tools/windows/test.sh).
-add_executable(pv_client tests/windows/client_win.cpp)
-target_include_directories(pv_client PRIVATE ${PROJECT_SOURCE_DIR})
+# The C++ client the Wine tests drive the DLL with (tools/windows/test.sh), built
+# against the DLL's own IDL as a compiled client is: the header widl makes of it.
+set(PV_HEADER ${CMAKE_BINARY_DIR}/${PV_SERVER}.h)
+add_custom_command(OUTPUT ${PV_HEADER}
+  COMMAND ${PV_WIN_TRIPLET}-widl ${PV_WIDL_TARGET} -h -I/usr/include/wine/wine/windows -o ${PV_HEADER} ${PV_IDL}
+  DEPENDS ${PV_IDL}
+  COMMENT "Writing the C++ header of ${PV_SERVER}")
+add_executable(pv_client tests/windows/client_win.cpp ${PV_HEADER})
+target_include_directories(pv_client PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+target_compile_definitions(pv_client PRIVATE PV_SERVER_HEADER="${PV_SERVER}.h")
 target_link_libraries(pv_client PRIVATE ole32 oleaut32 uuid advapi32 gdi32)
 
 # Reading and writing files whole through the system's calls, which no automation
