@@ -389,7 +389,19 @@ void RegisterTypeLibrary(const std::u16string& path) {
     if (FAILED(hr)) throw TRegistrationError(u"Cannot register the type library (" + HexStatus(hr) + u").");
 }
 
+// The library's entry for the neutral locale as well: the automation marshaller
+// (Wine's, at least) looks the library of an interface up there and nowhere else,
+// and cannot marshal IDraw to another apartment without it.
+std::u16string NeutralTypeLibraryKey(const TServerClass& cls) {
+    return u"TypeLib\\" + Braced(cls.LibId) + u"\\" + VersionText(cls) + u"\\0";
+}
+
+std::u16string SystemKindName() { return sizeof(void*) == 8 ? u"win64" : u"win32"; }
+
 void UnregisterTypeLibrary(const TServerClass& cls) {
+    const std::u16string neutral = NeutralTypeLibraryKey(cls);
+    DeleteKey(neutral + u"\\" + SystemKindName());
+    DeleteKey(neutral);
     const ::GUID libId = System(cls.LibId);
     const SYSKIND kind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
     ::BSTR registered = nullptr;
@@ -433,6 +445,7 @@ HRESULT RegisterServer(const TServerClass& cls) {
     return Registration(cls, [&] {
         const std::u16string path = ModulePath();
         RegisterTypeLibrary(path);
+        SetValue(NeutralTypeLibraryKey(cls) + u"\\" + SystemKindName(), nullptr, path);
         const std::u16string classKey = u"CLSID\\" + Braced(cls.Clsid);
         const std::u16string progId(cls.ProgID);
         const std::u16string description(cls.Description);

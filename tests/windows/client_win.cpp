@@ -392,12 +392,12 @@ void EarlyBinding() {
     Check(created == S_OK && draw, "CoCreateInstance asking for IDraw itself: " + Hex(created));
     if (!draw) return;
     LONG width = 0;
-    Check(draw->put_Width(70000) == S_OK && draw->get_Width(&width) == S_OK && width == 70000 % 65536,
-          "typed Width put and get (low 16 bits kept): " + std::to_string(width));
+    const bool widthKept = draw->put_Width(70000) == S_OK && draw->get_Width(&width) == S_OK;
+    Check(widthKept && width == 70000 % 65536, "typed Width put and get (low 16 bits kept): " + std::to_string(width));
     BSTR colour = SysAllocString(L"00ff00");
     BSTR text = nullptr;
-    Check(draw->put_BGColor(colour) == S_OK && draw->get_BGColor(&text) == S_OK && Narrow(text) == "00FF00",
-          "typed BGColor put and get: " + Narrow(text));
+    const bool colourKept = draw->put_BGColor(colour) == S_OK && draw->get_BGColor(&text) == S_OK;
+    Check(colourKept && Narrow(text) == "00FF00", "typed BGColor put and get: " + Narrow(text));
     SysFreeString(text);
     VARIANT_BOOL shown = VARIANT_FALSE;
     Check(draw->put_ShowLabel(1) == S_OK && draw->get_ShowLabel(&shown) == S_OK && shown == VARIANT_TRUE,
@@ -616,12 +616,18 @@ DWORD WINAPI OtherApartment(void* parameter) {
         draw->put_Height(300);
         Note(calls, draw->get_PNGPie(&bytes) == S_OK && BytesOf(bytes) == calls.expectedPng,
              "another apartment: PNGPie byte array");
+        // The failure status crosses as it is. The error-information record stays in
+        // the object's apartment under Wine 8, whose channel does not carry it; the
+        // message crosses in Invoke's EXCEPINFO, which the proxy marshals.
         BSTR bad = SysAllocString(L"C:\\no\\such\\folder\\y.png");
         const HRESULT failed = draw->SavePNGPie(bad);
         SysFreeString(bad);
-        const std::string message = ErrorRecord();
-        Note(calls, failed == E_UNEXPECTED && message.rfind("Cannot create file \"C:\\no\\such\\folder\\y.png\". ", 0) == 0,
-             "another apartment: failure with its message: " + Hex(failed) + " " + message);
+        Note(calls, failed == E_UNEXPECTED, "another apartment: typed SavePNGPie to a bad path: " + Hex(failed));
+        Var path(L"C:\\no\\such\\folder\\y.png");
+        const Outcome viaInvoke = Call(draw, L"SavePNGPie", DISPATCH_METHOD, {&path});
+        Note(calls, viaInvoke.hr == DISP_E_EXCEPTION &&
+                        viaInvoke.description.rfind("Cannot create file \"C:\\no\\such\\folder\\y.png\". ", 0) == 0,
+             "another apartment: the failure's message through Invoke: " + viaInvoke.description);
         draw->Release();
     }
     CoUninitialize();
@@ -654,7 +660,7 @@ void Apartments() {
         Check(WaitForSingleObject(thread, 0) == WAIT_OBJECT_0, "the other apartment's thread finished");
         CloseHandle(thread);
         for (const std::string& line : calls.results) Check(line.rfind("ok ", 0) == 0, line.substr(line.find(' ') + 1));
-        Check(calls.results.size() == 5, "every call from the other apartment was made");
+        Check(calls.results.size() == 6, "every call from the other apartment was made");
     }
     draw->Release();
 }
