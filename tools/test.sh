@@ -4,7 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
+# The 32-bit DLL's Wine tests are one emulated process at a time (minutes each, one
+# core): they run in the background, beside CTest and the 64-bit tests, once both
+# DLLs are built.
+bash tools/windows.sh
+cmake --build build --target render_charts
+bash tools/windows/test.sh win32 >build/windows-win32.log 2>&1 &
+win32=$!
+status=0
 # Pictures and texts are checked in English (United States) settings, whatever the machine uses.
 export LC_ALL=C.UTF-8
-ctest --test-dir build --output-on-failure -j2
-bash tools/windows/test.sh
+ctest --test-dir build --output-on-failure -j2 || status=1
+bash tools/windows/test.sh win64 || status=1
+wait "$win32" || status=1
+cat build/windows-win32.log
+exit "$status"

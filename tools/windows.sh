@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows deliverables, Plotvane64.dll (build-win64/) and Plotvane32.dll
 # (build-win32/), with mingw-w64 from the same sources as the Linux library.
-# Installs what is missing (compilers, widl, Wine), cross-builds FreeType,
+# Installs what is missing (compilers, widl, Wine, qemu-user for 32-bit Wine on
+# kernels that refuse 32-bit programs), cross-builds FreeType,
 # libjpeg-turbo and giflib once per machine into $PV_WIN_CACHE (default
 # ~/.cache/plotvane-win), then builds both DLLs and prints where they are.
 set -euo pipefail
@@ -11,7 +12,7 @@ cache=${PV_WIN_CACHE:-$HOME/.cache/plotvane-win}
 
 bash tools/setup.sh \
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools libwine-dev \
-  libz-mingw-w64-dev nasm dpkg-dev wine wine64 wine32:i386
+  libz-mingw-w64-dev nasm dpkg-dev wine wine64 wine32:i386 qemu-user
 
 # The libraries come from Debian's source packages: give apt the source entries of
 # the Debian suites this machine already uses.

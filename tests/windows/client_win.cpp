@@ -5,6 +5,11 @@
 //                                               the class factory and the failures, and
 //                                               IDraw itself: typed calls, the type
 //                                               library's Invoke, another apartment
+//   client PROGID all DLLPATH WORKDIR DESCRIPTION OUTDIR FILE.chart...
+//                                               the registration read back through the
+//                                               registry API, then checks and charts: all
+//                                               in one process, where each costs minutes
+//                                               (32-bit Wine under an emulator)
 // It is built against the DLL's own IDL header (widl -h), as a compiled client is.
 // Prints one line per check ("ok ..." or "FAIL ...") and ends with "client done";
 // the exit status is the number of failed checks.
@@ -165,7 +170,6 @@ int Charts(const std::wstring& progId, const std::string& outdir, int count, cha
         }
         draw->Release();
     }
-    std::printf("client done\n");
     return failures;
 }
 
@@ -690,24 +694,75 @@ int Checks(const std::wstring& progId, const std::string& dll, const std::string
     ClassFactory(progId, dll);
     MissingTypeLibrary(dll, workdir);
     FailingRegistryWrite(progId, dll);
-    std::printf("client done\n");
     return failures;
+}
+
+// ---- registration, read back through the registry API
+
+std::wstring RegistryText(const std::wstring& key, const wchar_t* name = nullptr) {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return L"(missing)";
+    return data;
+}
+
+bool KeyExists(const std::wstring& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
+std::wstring Braced(const GUID& g) {
+    wchar_t text[40] = {};
+    StringFromGUID2(g, text, 40);
+    return text;
+}
+
+void Registration(const std::wstring& progId, const std::wstring& description) {
+    const std::wstring classKey = L"CLSID\\" + Braced(__uuidof(Draw));
+    const std::wstring server = RegistryText(classKey + L"\\InprocServer32");
+    const auto expect = [](const std::wstring& got, const std::wstring& wanted, const std::string& what) {
+        Check(got == wanted, what + ": " + Narrow(got.c_str()));
+    };
+    expect(RegistryText(classKey), description, "CLSID default is the description");
+    Check(server.find(L'~') != std::wstring::npos && server.find(L' ') == std::wstring::npos,
+          "InprocServer32 is the short path: " + Narrow(server.c_str()));
+    expect(RegistryText(classKey + L"\\InprocServer32", L"ThreadingModel"), L"Both", "ThreadingModel");
+    expect(RegistryText(classKey + L"\\ProgID"), progId, "ProgID");
+    expect(RegistryText(progId), description, "ProgID description");
+    expect(RegistryText(progId + L"\\Clsid"), Braced(__uuidof(Draw)), "ProgID Clsid");
+    expect(RegistryText(classKey + L"\\Version"), L"3.1", "Version");
+    const std::wstring libId = RegistryText(classKey + L"\\TypeLib");
+    Check(KeyExists(L"TypeLib\\" + libId + L"\\3.1"), "type library registered: " + Narrow(libId.c_str()));
+    Check(KeyExists(L"Interface\\" + Braced(__uuidof(IDraw))), "IDraw registered for marshalling");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: client PROGID charts OUTDIR FILE.chart... | client PROGID checks DLL WORKDIR\n");
+        std::fprintf(stderr, "usage: client PROGID charts OUTDIR FILE.chart... | client PROGID checks DLL WORKDIR |\n"
+                     "       client PROGID all DLL WORKDIR DESCRIPTION OUTDIR FILE.chart...\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const std::wstring progId = Wide(argv[1]);
     const std::string mode = argv[2];
-    int result = 2;
+    int result = -1;  // the number of failed checks once a mode has run
     try {
-        if (mode == "charts") result = Charts(progId, argv[3], argc - 4, argv + 4);
-        else if (mode == "checks" && argc == 5) result = Checks(progId, argv[3], argv[4]);
+        if (mode == "charts") {
+            result = Charts(progId, argv[3], argc - 4, argv + 4);
+        } else if (mode == "checks" && argc == 5) {
+            result = Checks(progId, argv[3], argv[4]);
+        } else if (mode == "all" && argc >= 7) {
+            Registration(progId, Wide(argv[5]));
+            Checks(progId, argv[3], argv[4]);
+            result = Charts(progId, argv[6], argc - 7, argv + 7);
+        }
+        if (result >= 0) std::printf("client done\n");
+        else result = 2;
     } catch (const std::exception& e) {
         std::printf("FAIL %s\n", e.what());
         result = 1;

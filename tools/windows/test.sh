@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Tests Plotvane64.dll and Plotvane32.dll under Wine, in a fresh prefix under
-# build-win64/: registration read back with `reg query`, VBScript and JScript
-# clients through cscript, the C++ client (byte arrays, BMPHandle, two objects,
-# the class factory, failures) and the same charts drawn by the Linux library and
-# by each DLL, compared byte for byte as PNG, GIF, BMP and JPEG.
+# Tests Plotvane64.dll and Plotvane32.dll under Wine (tools/windows/test.sh
+# [win64] [win32]; both by default), each in a fresh prefix of its own under
+# build-ARCH/, so that both can run at once: registration read back, a VBScript
+# client, the C++ client built against the DLL's IDL header (byte arrays,
+# BMPHandle, two objects, the class factory, failures, IDraw's typed table, the
+# type library's Invoke, another apartment) and the same charts drawn by the Linux
+# library and by each DLL, compared byte for byte as PNG, GIF, BMP and JPEG.
 #
-# Every Wine call has a timeout; a DLL that cannot be tested counts as a failure,
-# never as a pass, with one exception said loudly: on a kernel that refuses 32-bit
-# programs, Plotvane32.dll is built and checked statically only. Expects the Linux
+# 32-bit Wine runs under qemu's emulator where the kernel refuses 32-bit programs
+# (tools/windows/i386.sh), at a minute or two for every process: the 32-bit tests
+# are four Wine processes (regsvr32, the VBScript client, one C++ client run for
+# registration, checks and charts, regsvr32 /u); the 64-bit ones also use `reg
+# query`, JScript and a process per step. Every Wine call has a timeout; a DLL
+# that cannot be tested counts as a failure, never as a pass. Expects the Linux
 # build in build/ (tools/test.sh makes it).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,27 +31,9 @@ bash tools/windows.sh || { echo "FAILED  building the Windows DLLs"; exit 1; }
 cmake --build build --target render_charts >/dev/null || { echo "FAILED  building render_charts"; exit 1; }
 
 export WINEDEBUG=-all
-export WINEPREFIX=$root/build-win64/wine-test
 wine64=/usr/lib/wine/wine64
-rm -rf "$WINEPREFIX"
-trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
-started=$(date +%s)
-if ! timeout 300 "$wine64" wineboot -i >/dev/null 2>&1 || ! timeout 120 wineserver -w; then
-  echo "FAILED  making the Wine prefix"
-  exit 1
-fi
-echo "Wine prefix made in $(($(date +%s) - started)) s"
-
-# Whether the kernel refuses 32-bit programs: starting the i386 ELF loader of Wine
-# then fails with ENOEXEC, which bash reports as "Exec format error" and 126. (Not
-# through timeout alone: its execvp hands a file the kernel refuses to /bin/sh.)
-# A missing loader (127) or one that starts and fails is not this case.
-probe=$(timeout 60 bash -c '"$0" --version' /usr/lib/wine/wine 2>&1)
-probe_status=$?
-kernel_refuses_32bit=no
-if [ "$probe_status" = 126 ] && grep -q "Exec format error" <<<"$probe"; then kernel_refuses_32bit=yes; fi
-echo "32-bit probe: /usr/lib/wine/wine --version gave status $probe_status: $probe"
-skipped=0
+arches=("$@")
+[ "${#arches[@]}" -gt 0 ] || arches=(win64 win32)
 
 # Unix path to the Wine name of the same file.
 winpath() { echo "Z:${1//\//\\}"; }
@@ -57,7 +44,7 @@ run() {  # loader, timeout, program, arguments...
   timeout "$limit" "$loader" "$@" 2>/dev/null | tr -d '\r'
   return "${PIPESTATUS[0]}"
 }
-absent() { ! run "$1" 60 reg query "$2" >/dev/null; }
+absent() { ! run "$wine64" 60 reg query "$1" "$2" >/dev/null; }  # key, /reg:32 or /reg:64
 has_line() { grep -Fxq -- "$2" <<<"$1"; }
 has_prefix() { grep -q -- "^$(sed 's/[][\.*^$/]/\\&/g' <<<"$2")" <<<"$1"; }
 
@@ -70,6 +57,59 @@ reg_value() {  # loader, key, [name]
     out=$(run "$1" 60 reg query "$2" /ve) || return 1
   fi
   sed -n 's/^ *[^ ].*REG_SZ *//p' <<<"$out" | head -n 1
+}
+
+# The registration read back with `reg query`, a process per key (64-bit only:
+# the 32-bit client reads it back itself, where every process costs minutes).
+registry_by_reg_query() {
+  local server
+  server=$(reg_value "$loader" "$class\\InprocServer32")
+  check "$dll_name: CLSID default is \"$description\"" [ "$(reg_value "$loader" "$class")" = "$description" ]
+  check "$dll_name: InprocServer32 is the short path ($server)" \
+    bash -c '[[ "$1" == *"~"* && "$1" != *" "* && "${1^^}" == *.DLL ]]' _ "$server"
+  check "$dll_name: ThreadingModel Both" [ "$(reg_value "$loader" "$class\\InprocServer32" ThreadingModel)" = Both ]
+  check "$dll_name: ProgID" [ "$(reg_value "$loader" "$class\\ProgID")" = "$progid" ]
+  check "$dll_name: ProgID description" [ "$(reg_value "$loader" "HKCR\\$progid")" = "$description" ]
+  check "$dll_name: ProgID Clsid" [ "$(reg_value "$loader" "HKCR\\$progid\\Clsid")" = "{$clsid}" ]
+  check "$dll_name: Version 3.1" [ "$(reg_value "$loader" "$class\\Version")" = 3.1 ]
+  check "$dll_name: TypeLib" [ "$(reg_value "$loader" "$class\\TypeLib")" = "{$libid}" ]
+  check "$dll_name: type library registered" run "$loader" 60 reg query "HKCR\\TypeLib\\{$libid}\\3.1"
+  check "$dll_name: type library registered for the neutral locale" \
+    run "$loader" 60 reg query "HKCR\\TypeLib\\{$libid}\\3.1\\0\\win64"
+  check "$dll_name: IDraw registered for marshalling" run "$loader" 60 reg query "HKCR\\Interface\\{$iid}"
+
+  local before after
+  before=$(run "$loader" 60 reg query "$class" /s; run "$loader" 60 reg query "HKCR\\$progid" /s)
+  run "$loader" 120 regsvr32 /s "$dll" >/dev/null
+  after=$(run "$loader" 60 reg query "$class" /s; run "$loader" 60 reg query "HKCR\\$progid" /s)
+  check "$dll_name: registering twice leaves one set of entries" [ "$before" = "$after" ]
+}
+
+# The JScript client, the C++ client's checks and the file test, a process each.
+scripts_and_programs_64() {
+  local js
+  js=$(run "$loader" 120 cscript //nologo "$(winpath "$root/tests/windows/draw_test.js")" "$progid" "$(winpath "$out")")
+  echo "$js" | sed 's/^/        js: /'
+  check "JScript ran to its end" has_line "$js" "script done"
+  check "JScript: ReadName" has_line "$js" "name Two"
+  check "JScript: Base64Out GIF" has_prefix "$js" "base64 R0lGOD"
+  check "JScript: unwritable path" has_prefix "$js" "unwritable 8000FFFF Cannot create file \"C:\\no\\such\\folder\\x.bmp\". "
+  check "JScript: invalid graph type" has_line "$js" "graph type Invalid graph type."
+  check "JScript wrote js.png" test -s "$out/js.png"
+
+  local client status
+  client=$(run "$loader" 300 "$build/pv_client.exe" "$progid" checks "$dll" "$(winpath "$out")")
+  status=$?
+  echo "$client" | sed 's/^/        client: /'
+  check "C++ client: all checks pass and it ran to its end" \
+    bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$status" "$client"
+
+  local files
+  files=$(run "$loader" 120 "$build/pv_file_test.exe" "$(winpath "$out")")
+  status=$?
+  echo "$files" | sed 's/^/        files: /'
+  check "$bits-bit files read and written whole through the system's calls" \
+    bash -c '[ "$1" = 0 ] && grep -qx "file test done" <<<"$2"' _ "$status" "$files"
 }
 
 test_dll() {  # win64 | win32
@@ -95,18 +135,29 @@ test_dll() {  # win64 | win32
   check "$dll_name: imports system DLLs only" bash -c '! grep "DLL Name:" <<<"$1" |
     grep -Eviq "DLL Name: (kernel32|user32|gdi32|advapi32|ole32|oleaut32|msvcrt)\.dll$"' _ "$headers"
 
-  # A 32-bit DLL needs a kernel that runs 32-bit programs. Only a kernel that refuses
-  # them (probed above) skips its Wine tests; any other failure to run is a failure.
-  if [ "$bits" = 32 ] && [ "$kernel_refuses_32bit" = yes ]; then
-    echo "SKIPPED: this machine's kernel cannot run 32-bit programs (Exec format error); Plotvane32.dll is built and checked statically only"
-    skipped=$((skipped + 1))
+  if [ "$bits" = 32 ] && ! bash tools/windows/i386.sh; then
+    fail "$dll_name: this machine cannot run 32-bit programs; none of its Wine tests ran"
     return
   fi
-  local status=0
-  run "$loader" 60 "$build/pv_client.exe" >/dev/null || status=$?
-  if [ "$status" != 2 ]; then
-    fail "$dll_name: Wine cannot run the $bits-bit client here (exit status $status); none of its Wine tests ran"
+  export WINEPREFIX=$build/wine-test
+  rm -rf "$WINEPREFIX"
+  local started
+  started=$(date +%s)
+  if ! timeout 600 "$wine64" wineboot -i >/dev/null 2>&1 || ! timeout 300 wineserver -w; then
+    fail "$dll_name: making the Wine prefix"
     return
+  fi
+  echo "$dll_name: Wine prefix made in $(($(date +%s) - started)) s"
+  # A minute or two for every 32-bit process under the emulator.
+  local limit=120
+  [ "$bits" = 32 ] && limit=600
+  local status=0
+  if [ "$bits" = 64 ]; then
+    run "$loader" 60 "$build/pv_client.exe" >/dev/null || status=$?
+    if [ "$status" != 2 ]; then
+      fail "$dll_name: Wine cannot run the $bits-bit client here (exit status $status); none of its Wine tests ran"
+      return
+    fi
   fi
 
   # The GUIDs the type library declares: registration must write these.
@@ -122,33 +173,15 @@ test_dll() {  # win64 | win32
   local dll="C:\\Program Files\\Plotvane Test $bits\\$dll_name"
   local class="HKCR\\CLSID\\{$clsid}"
 
-  check "$dll_name: regsvr32 registers" run "$loader" 120 regsvr32 /s "$dll"
-  local server
-  server=$(reg_value "$loader" "$class\\InprocServer32")
-  check "$dll_name: CLSID default is \"$description\"" [ "$(reg_value "$loader" "$class")" = "$description" ]
-  check "$dll_name: InprocServer32 is the short path ($server)" \
-    bash -c '[[ "$1" == *"~"* && "$1" != *" "* && "${1^^}" == *.DLL ]]' _ "$server"
-  check "$dll_name: ThreadingModel Both" [ "$(reg_value "$loader" "$class\\InprocServer32" ThreadingModel)" = Both ]
-  check "$dll_name: ProgID" [ "$(reg_value "$loader" "$class\\ProgID")" = "$progid" ]
-  check "$dll_name: ProgID description" [ "$(reg_value "$loader" "HKCR\\$progid")" = "$description" ]
-  check "$dll_name: ProgID Clsid" [ "$(reg_value "$loader" "HKCR\\$progid\\Clsid")" = "{$clsid}" ]
-  check "$dll_name: Version 3.1" [ "$(reg_value "$loader" "$class\\Version")" = 3.1 ]
-  check "$dll_name: TypeLib" [ "$(reg_value "$loader" "$class\\TypeLib")" = "{$libid}" ]
-  check "$dll_name: type library registered" run "$loader" 60 reg query "HKCR\\TypeLib\\{$libid}\\3.1"
-  check "$dll_name: IDraw registered for marshalling" run "$loader" 60 reg query "HKCR\\Interface\\{$iid}"
-
-  local before after
-  before=$(run "$loader" 60 reg query "$class" /s; run "$loader" 60 reg query "HKCR\\$progid" /s)
-  run "$loader" 120 regsvr32 /s "$dll" >/dev/null
-  after=$(run "$loader" 60 reg query "$class" /s; run "$loader" 60 reg query "HKCR\\$progid" /s)
-  check "$dll_name: registering twice leaves one set of entries" [ "$before" = "$after" ]
+  check "$dll_name: regsvr32 registers" run "$loader" "$limit" regsvr32 /s "$dll"
+  [ "$bits" = 64 ] && registry_by_reg_query
 
   local out=$build/wine-out
   rm -rf "$out"
   mkdir -p "$out"
 
   local vbs
-  vbs=$(run "$loader" 120 cscript //nologo "$(winpath "$root/tests/windows/draw_test.vbs")" "$progid" "$(winpath "$out")")
+  vbs=$(run "$loader" "$limit" cscript //nologo "$(winpath "$root/tests/windows/draw_test.vbs")" "$progid" "$(winpath "$out")")
   echo "$vbs" | sed 's/^/        vbs: /'
   check "VBScript ran to its end" has_line "$vbs" "script done"
   check "VBScript: data and properties" has_line "$vbs" "count 2"
@@ -163,61 +196,52 @@ test_dll() {  # win64 | win32
   local f
   for f in vbs.png vbs.gif vbs.bmp vbs.jpg; do check "VBScript wrote $f" test -s "$out/$f"; done
 
-  local js
-  js=$(run "$loader" 120 cscript //nologo "$(winpath "$root/tests/windows/draw_test.js")" "$progid" "$(winpath "$out")")
-  echo "$js" | sed 's/^/        js: /'
-  check "JScript ran to its end" has_line "$js" "script done"
-  check "JScript: ReadName" has_line "$js" "name Two"
-  check "JScript: Base64Out GIF" has_prefix "$js" "base64 R0lGOD"
-  check "JScript: unwritable path" has_prefix "$js" "unwritable 8000FFFF Cannot create file \"C:\\no\\such\\folder\\x.bmp\". "
-  check "JScript: invalid graph type" has_line "$js" "graph type Invalid graph type."
-  check "JScript wrote js.png" test -s "$out/js.png"
-
-  local client
-  client=$(run "$loader" 300 "$build/pv_client.exe" "$progid" checks "$dll" "$(winpath "$out")")
-  status=$?
-  echo "$client" | sed 's/^/        client: /'
-  check "C++ client: all checks pass and it ran to its end" \
-    bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$status" "$client"
-
-  local files
-  files=$(run "$loader" 120 "$build/pv_file_test.exe" "$(winpath "$out")")
-  status=$?
-  echo "$files" | sed 's/^/        files: /'
-  check "$bits-bit files read and written whole through the system's calls" \
-    bash -c '[ "$1" = 0 ] && grep -qx "file test done" <<<"$2"' _ "$status" "$files"
-
   # The picture comparison: the same chart files through Linux and through the DLL.
   local charts=("$root"/tests/windows/charts/*.chart) winCharts=() chart
   for chart in "${charts[@]}"; do winCharts+=("$(winpath "$chart")"); done
   mkdir -p "$out/linux" "$out/windows"
   check "charts drawn on Linux" "$root/build/tests/render_charts" "$out/linux" "${charts[@]}"
-  client=$(run "$loader" 300 "$build/pv_client.exe" "$progid" charts "$(winpath "$out/windows")" "${winCharts[@]}")
-  check "charts drawn by $dll_name" bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$?" "$client"
+
+  local client
+  if [ "$bits" = 64 ]; then
+    scripts_and_programs_64
+    client=$(run "$loader" 300 "$build/pv_client.exe" "$progid" charts "$(winpath "$out/windows")" "${winCharts[@]}")
+    check "charts drawn by $dll_name" bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$?" "$client"
+  else
+    # One process: the registration read back, every check of the C++ client, the charts.
+    client=$(run "$loader" 1200 "$build/pv_client.exe" "$progid" all "$dll" "$(winpath "$out")" "$description" \
+               "$(winpath "$out/windows")" "${winCharts[@]}")
+    status=$?
+    echo "$client" | sed 's/^/        client: /'
+    check "C++ client: registration, checks and charts pass and it ran to its end" \
+      bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$status" "$client"
+  fi
   for f in "$out"/linux/*; do
     check "same picture from Linux and $dll_name: $(basename "$f")" cmp -s "$f" "$out/windows/$(basename "$f")"
   done
+  for f in "$out"/linux/*.png; do
+    check "same picture from Linux and $dll_name's typed PNG get: $(basename "$f")" \
+      cmp -s "$f" "$out/windows/$(basename "$f" .png).typed.png"
+  done
 
-  check "$dll_name: regsvr32 /u unregisters" run "$loader" 120 regsvr32 /u /s "$dll"
+  check "$dll_name: regsvr32 /u unregisters" run "$loader" "$limit" regsvr32 /u /s "$dll"
+  # Read by the 64-bit reg in the 32-bit view: a 64-bit process starts in a moment.
   local key
   for key in "$class\\TypeLib" "$class\\Version" "$class\\ProgID" "HKCR\\$progid\\Clsid" "HKCR\\$progid" \
              "$class\\InprocServer32" "$class" "HKCR\\TypeLib\\{$libid}"; do
-    check "$dll_name: unregistered, no $key" absent "$loader" "$key"
+    check "$dll_name: unregistered, no $key" absent "$key" "/reg:$bits"
   done
 }
 
-for arch in win64 win32; do
+trap 'for a in "${arches[@]}"; do WINEPREFIX=$root/build-$a/wine-test timeout 30 wineserver -k >/dev/null 2>&1; done' EXIT
+for arch in "${arches[@]}"; do
   started=$(date +%s)
   test_dll "$arch"
   echo "$arch tests took $(($(date +%s) - started)) s"
 done
 
 if [ "$failures" -gt 0 ]; then
-  echo "Windows DLL tests: $failures FAILED"
+  echo "Windows DLL tests (${arches[*]}): $failures FAILED"
   exit 1
 fi
-if [ "$skipped" -gt 0 ]; then
-  echo "Windows DLL tests: all that ran passed; SKIPPED the Wine tests of $skipped DLL (see above)"
-else
-  echo "Windows DLL tests: all passed"
-fi
+echo "Windows DLL tests (${arches[*]}): all passed"
