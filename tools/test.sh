@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 bash tools/build.sh
 # The 32-bit DLL's Wine tests are one emulated process at a time (minutes each, one
 # core): they run in the background, beside CTest and the 64-bit tests, once both
-# DLLs are built.
+# DLLs are built and the Wine prefix they share is made.
 bash tools/windows.sh
 cmake --build build --target render_charts
+bash tools/windows/test.sh prefix
 bash tools/windows/test.sh win32 >build/windows-win32.log 2>&1 &
 win32=$!
 status=0

@@ -613,7 +613,8 @@ DWORD WINAPI OtherApartment(void* parameter) {
         Note(calls, draw->put_Height(333) == S_OK && draw->get_Height(&height) == S_OK && height == 333,
              "another apartment: typed put and get");
         BSTR version = nullptr;
-        Note(calls, draw->get_Version(&version) == S_OK && Narrow(version).rfind("Plotvane 3.1.1.0", 0) == 0,
+        const HRESULT gotVersion = draw->get_Version(&version);
+        Note(calls, gotVersion == S_OK && Narrow(version).rfind("Plotvane 3.1.1.0", 0) == 0,
              "another apartment: Version " + Narrow(version));
         SysFreeString(version);
         Var bytes;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Tests Plotvane64.dll and Plotvane32.dll under Wine (tools/windows/test.sh
-# [win64] [win32]; both by default), each in a fresh prefix of its own under
-# build-ARCH/, so that both can run at once: registration read back, a VBScript
+# Tests Plotvane64.dll and Plotvane32.dll under Wine: tools/windows/test.sh
+# [prefix] [win64] [win32], by default all three. `prefix` makes a fresh Wine prefix
+# (build-wine/), which both DLLs' tests then share and may use at once (their
+# names, identifiers and output folders differ): registration read back, a VBScript
 # client, the C++ client built against the DLL's IDL header (byte arrays,
 # BMPHandle, two objects, the class factory, failures, IDraw's typed table, the
 # type library's Invoke, another apartment) and the same charts drawn by the Linux
@@ -11,7 +12,8 @@
 # (tools/windows/i386.sh), at a minute or two for every process: the 32-bit tests
 # are four Wine processes (regsvr32, the VBScript client, one C++ client run for
 # registration, checks and charts, regsvr32 /u); the 64-bit ones also use `reg
-# query`, JScript and a process per step. Every Wine call has a timeout; a DLL
+# query`, JScript and a process per step. Making the prefix takes minutes for the
+# same reason (its 32-bit half runs emulated). Every Wine call has a timeout; a DLL
 # that cannot be tested counts as a failure, never as a pass. Expects the Linux
 # build in build/ (tools/test.sh makes it).
 set -uo pipefail
@@ -32,8 +34,9 @@ cmake --build build --target render_charts >/dev/null || { echo "FAILED  buildin
 
 export WINEDEBUG=-all
 wine64=/usr/lib/wine/wine64
-arches=("$@")
-[ "${#arches[@]}" -gt 0 ] || arches=(win64 win32)
+export WINEPREFIX=$root/build-wine
+steps=("$@")
+[ "${#steps[@]}" -gt 0 ] || steps=(prefix win64 win32)
 
 # Unix path to the Wine name of the same file.
 winpath() { echo "Z:${1//\//\\}"; }
@@ -112,6 +115,24 @@ scripts_and_programs_64() {
     bash -c '[ "$1" = 0 ] && grep -qx "file test done" <<<"$2"' _ "$status" "$files"
 }
 
+# A fresh prefix, with 32-bit programs made runnable first (qemu where the kernel
+# refuses them): without them its 32-bit half would be missing.
+make_prefix() {
+  if ! bash tools/windows/i386.sh; then
+    fail "this machine cannot run 32-bit programs: Plotvane32.dll cannot be tested"
+    return
+  fi
+  rm -rf "$WINEPREFIX"
+  local started
+  started=$(date +%s)
+  if ! timeout 900 "$wine64" wineboot -i >/dev/null 2>&1 || ! timeout 300 wineserver -w; then
+    fail "making the Wine prefix"
+    return
+  fi
+  touch "$WINEPREFIX/.made"
+  echo "Wine prefix made in $(($(date +%s) - started)) s"
+}
+
 test_dll() {  # win64 | win32
   local arch=$1 loader bits
   if [ "$arch" = win64 ]; then loader=$wine64 bits=64; else loader=wine bits=32; fi
@@ -135,19 +156,10 @@ test_dll() {  # win64 | win32
   check "$dll_name: imports system DLLs only" bash -c '! grep "DLL Name:" <<<"$1" |
     grep -Eviq "DLL Name: (kernel32|user32|gdi32|advapi32|ole32|oleaut32|msvcrt)\.dll$"' _ "$headers"
 
-  if [ "$bits" = 32 ] && ! bash tools/windows/i386.sh; then
-    fail "$dll_name: this machine cannot run 32-bit programs; none of its Wine tests ran"
+  if [ ! -f "$WINEPREFIX/.made" ]; then
+    fail "$dll_name: no Wine prefix (tools/windows/test.sh prefix makes it); none of its Wine tests ran"
     return
   fi
-  export WINEPREFIX=$build/wine-test
-  rm -rf "$WINEPREFIX"
-  local started
-  started=$(date +%s)
-  if ! timeout 600 "$wine64" wineboot -i >/dev/null 2>&1 || ! timeout 300 wineserver -w; then
-    fail "$dll_name: making the Wine prefix"
-    return
-  fi
-  echo "$dll_name: Wine prefix made in $(($(date +%s) - started)) s"
   # A minute or two for every 32-bit process under the emulator.
   local limit=120
   [ "$bits" = 32 ] && limit=600
@@ -233,15 +245,14 @@ test_dll() {  # win64 | win32
   done
 }
 
-trap 'for a in "${arches[@]}"; do WINEPREFIX=$root/build-$a/wine-test timeout 30 wineserver -k >/dev/null 2>&1; done' EXIT
-for arch in "${arches[@]}"; do
+for step in "${steps[@]}"; do
   started=$(date +%s)
-  test_dll "$arch"
-  echo "$arch tests took $(($(date +%s) - started)) s"
+  if [ "$step" = prefix ]; then make_prefix; else test_dll "$step"; fi
+  echo "$step took $(($(date +%s) - started)) s"
 done
 
 if [ "$failures" -gt 0 ]; then
-  echo "Windows DLL tests (${arches[*]}): $failures FAILED"
+  echo "Windows DLL tests (${steps[*]}): $failures FAILED"
   exit 1
 fi
-echo "Windows DLL tests (${arches[*]}): all passed"
+echo "Windows DLL tests (${steps[*]}): all passed"
