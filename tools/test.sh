@@ -9,10 +9,10 @@ bash tools/build.sh
 # DLLs are built and the Wine prefix they share is made.
 bash tools/windows.sh
 cmake --build build --target render_charts
-bash tools/windows/test.sh prefix
+status=0
+bash tools/windows/test.sh prefix || status=1
 bash tools/windows/test.sh win32 >build/windows-win32.log 2>&1 &
 win32=$!
-status=0
 # Pictures and texts are checked in English (United States) settings, whatever the machine uses.
 export LC_ALL=C.UTF-8
 ctest --test-dir build --output-on-failure -j2 || status=1
