@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh
+# Pictures and texts are checked in English (United States) settings, whatever the machine uses.
+export LC_ALL=C.UTF-8
 # The 32-bit DLL's Wine tests are one emulated process at a time (minutes each, one
 # core): they run in the background, beside CTest and the 64-bit tests, once both
 # DLLs are built and the Wine prefix they share is made.
@@ -13,8 +15,6 @@ status=0
 bash tools/windows/test.sh prefix || status=1
 bash tools/windows/test.sh win32 >build/windows-win32.log 2>&1 &
 win32=$!
-# Pictures and texts are checked in English (United States) settings, whatever the machine uses.
-export LC_ALL=C.UTF-8
 ctest --test-dir build --output-on-failure -j2 || status=1
 bash tools/windows/test.sh win64 || status=1
 wait "$win32" || status=1
