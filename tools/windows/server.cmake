@@ -58,7 +58,7 @@ endif()
 # The C++ client the Wine tests drive the DLL with (tools/windows/test.sh).
 add_executable(pv_client tests/windows/client_win.cpp)
 target_include_directories(pv_client PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(pv_client PRIVATE ole32 oleaut32 uuid advapi32 gdi32)
+target_link_libraries(pv_client PRIVATE pv_text ole32 oleaut32 uuid advapi32 gdi32)
 
 # Reading and writing files whole through the system's calls, which no automation
 # member reaches for reading (tools/windows/test.sh).
