@@ -81,12 +81,18 @@ FaceMatch MatchFace(const std::string& family, bool bold, bool italic) {
     const Font font = CreateFace(name, bold, italic);
     if (!dc || !font) return out;
     const HGDIOBJ previous = SelectObject(dc.get(), font.get());
-    const DWORD size = GetFontData(dc.get(), 0, 0, nullptr, 0);
+    // A face of a collection (.ttc) comes as the whole collection, in which the
+    // store finds it by name; GDI does not tell its index.
+    constexpr DWORD kCollection = 0x66637474;  // 'ttcf' in the byte order GetFontData takes
+    const bool collection = GetFontData(dc.get(), kCollection, 0, nullptr, 0) != GDI_ERROR;
+    const DWORD table = collection ? kCollection : 0;
+    const DWORD size = GetFontData(dc.get(), table, 0, nullptr, 0);
     wchar_t chosen[LF_FACESIZE] = {};
     const int chosenLength = GetTextFaceW(dc.get(), LF_FACESIZE, chosen);
     if (size != GDI_ERROR && size > 0 && chosenLength > 0) {
         auto bytes = std::make_shared<std::vector<unsigned char>>(size);
-        if (GetFontData(dc.get(), 0, 0, bytes->data(), size) == size) {
+        if (GetFontData(dc.get(), table, 0, bytes->data(), size) == size) {
+            out.index = collection ? -1 : 0;
             out.family = ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(chosen)));
             // The store keeps a face per key: the face's name and the style GDI chose.
             TEXTMETRICW metrics{};

@@ -355,15 +355,34 @@ private:
                     .first->second;
     }
 
+    FT_Face OpenFace(const FaceMatch& match, int index) {
+        FT_Face face = nullptr;
+        const FT_Error error =
+            match.data ? FT_New_Memory_Face(library_, match.data->data(), FT_Long(match.data->size()), index, &face)
+                       : FT_New_Face(library_, match.file.c_str(), index, &face);
+        return error ? nullptr : face;
+    }
+
+    // The face of a collection whose family is the one matched (the first if none is).
+    int FaceInCollection(const FaceMatch& match) {
+        FT_Face probe = OpenFace(match, -1);
+        const long count = probe ? probe->num_faces : 0;
+        if (probe) FT_Done_Face(probe);
+        for (int i = 0; i < count; ++i) {
+            FT_Face face = OpenFace(match, i);
+            const bool named = face && face->family_name && SameFamily(face->family_name, match.family);
+            if (face) FT_Done_Face(face);
+            if (named) return i;
+        }
+        return 0;
+    }
+
     FontFile* OpenFile(const FaceMatch& match) {
         const std::string& path = match.file;
         const int index = match.index;
         if (auto it = files_.find({path, index}); it != files_.end()) return &it->second;
-        FT_Face face = nullptr;
-        const FT_Error error =
-            match.data ? FT_New_Memory_Face(library_, match.data->data(), FT_Long(match.data->size()), index, &face)
-                       : FT_New_Face(library_, path.c_str(), index, &face);
-        if (error) return nullptr;
+        FT_Face face = OpenFace(match, index < 0 ? FaceInCollection(match) : index);
+        if (!face) return nullptr;
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
             return nullptr;

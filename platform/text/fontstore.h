@@ -18,7 +18,7 @@ namespace pv::text::detail {
 // where the system hands out bytes rather than paths (GDI's GetFontData).
 struct FaceMatch {
     std::string file;  // empty when nothing matched; with `data`, a name for the bytes
-    int index = 0;
+    int index = 0;  // in a collection; -1: the face of `family` in it
     std::string family;
     std::shared_ptr<const std::vector<unsigned char>> data;
 };
