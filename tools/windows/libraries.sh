@@ -21,7 +21,7 @@ esac
 versions() {  # recipe, sources...
   local recipe=$1
   shift
-  echo "recipe $recipe: "$(for s in "$@"; do apt-cache showsrc "$s" | awk '/^Version:/ {print $2; exit}'; done | tr '\n' ' ')
+  echo "recipe $recipe: $(for s in "$@"; do apt-cache showsrc "$s" | awk '/^Version:/ {print $2; exit}'; done | tr '\n' ' ')"
 }
 sources=(freetype libjpeg-turbo giflib libdeflate)
 versions=$(versions 3 "${sources[@]}")
