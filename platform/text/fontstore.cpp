@@ -381,7 +381,8 @@ private:
         const std::string& path = match.file;
         const int index = match.index;
         if (auto it = files_.find({path, index}); it != files_.end()) return &it->second;
-        FT_Face face = OpenFace(match, index < 0 ? FaceInCollection(match) : index);
+        const int inFile = index < 0 ? FaceInCollection(match) : index;
+        FT_Face face = OpenFace(match, inFile);
         if (!face) return nullptr;
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
@@ -390,7 +391,7 @@ private:
         FontFile& file = files_[{path, index}];
         file.face = face;
         file.path = path;
-        file.index = index;
+        file.index = inFile;
         file.data = match.data;
         ReadFigures(file);
         return &file;
@@ -459,7 +460,8 @@ private:
     // the requested face, or the first stand-in for the script that has it; the
     // requested face's box when none does.
     Face* FaceFor(Face& primary, const FontSpec& font, char32_t cp, hb_script_t script, Face* previous) {
-        if (previous && JoinsPrevious(cp) && (IsIgnorable(cp) || Has(*previous, cp))) return previous;
+        if (IsIgnorable(cp)) return previous ? previous : &primary;  // shaping hides it in any face
+        if (previous && JoinsPrevious(cp) && Has(*previous, cp)) return previous;
         if (IsControl(cp) || Has(primary, cp)) return &primary;
         Fallbacks& chain = primary.fallbacks[script];
         if (!chain.seeded) Seed(chain, primary, font, script);
