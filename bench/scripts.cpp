@@ -20,7 +20,7 @@ void RenderNames(benchmark::State& state, std::u16string stem) {
         name += char16_t(stem.back() + i);
         script.Call(u"AddData", {name, double(10 + i % 9), u"R"});
     }
-    const Variant type(std::int32_t(gtPie));
+    const Variant type{std::int32_t(gtPie)};
     for (auto _ : state) script.Call(u"DummyGraph", {type});
     state.SetItemsProcessed(state.iterations());
 }
