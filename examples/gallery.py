@@ -27,6 +27,9 @@ SALES = [82, 95, 91, 110, 104, 128]
 PROFIT = [35, -18, 22, -9, 41, 12]
 PRODUCTS = [("Hardware", "3C82D2"), ("Software", "E6503C"), ("Services", "5AAA50")]
 QUARTERS = {"Q1": [40, 25, 10], "Q2": [45, 30, 12], "Q3": [38, 36, 15], "Q4": [52, 41, 18]}
+# Cities in their own scripts: Han, Cyrillic, Greek, Arabic, Hebrew, Devanagari, Thai, Hangul.
+CITIES = [("北京", 21, "D04030"), ("Москва", 13, "3070C0"), ("Αθήνα", 3, "40A050"), ("القاهرة", 10, "E0A020"),
+          ("תל אביב", 4, "8050B0"), ("दिल्ली", 11, "20A0A0"), ("กรุงเทพ", 8, "A06030"), ("서울", 10, "C04080")]
 # A date axis counts days from 30 December 1899.
 MARCH_FIRST = (datetime.date(2026, 3, 1) - datetime.date(1899, 12, 30)).days
 
@@ -43,6 +46,13 @@ def regions_with_texts(d, link):
     regions(d, link)
     d.AddText("First half, in thousands", 10, 280, 0)
     d.AddText("draft", 380, 290, 90)
+
+
+def cities(d, link):
+    for name, millions, colour in CITIES:
+        d.AddData(name, millions, colour)
+        link(f"{name}: {millions} million")
+    d.AddText("東京とソウル", 10, 280, 0)
 
 
 def twenty_random_colours(d, link):  # more than 16 colours: an 8-bit palette picture
@@ -152,6 +162,8 @@ GALLERY = [
           {"ShowPercent": True, "Decimals": 1, "LegendTextSize": 10, "LegendBGColor": "FFF8DC"}),
     Entry("pie_title_texts", "Pie with title and free texts", "Pie", regions_with_texts,
           {"Title": "Sales by region", "TitleSize": 14, "TitleX": 10, "TitleY": 8, "TextColor": "1E3C78"}),
+    Entry("pie_scripts", "Labels in several scripts", "Pie", cities,
+          {"Title": "Cities and people (millions)", "TitleX": 10, "TitleY": 8}),
     Entry("pie_many", "Pie of twenty random colours (8-bit palette)", "Pie", twenty_random_colours,
           {"ShowLabel": False, "LegendTextSize": 6}),
     Entry("pie_transparent", "Transparent background (PNG, GIF)", "Pie", regions,

@@ -1,8 +1,11 @@
 // Drawing operations on a small bitmap of any pixel format: pens, brushes,
-// shapes with coordinates anywhere in the int range, and text in any size,
-// angle and alignment.
+// shapes with coordinates anywhere in the int range, and text in every script in
+// any size, angle and alignment.
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz/reader.h"
@@ -49,6 +52,38 @@ void SetFont(TCanvas& c, fuzz::ByteReader& in) {
     Trace("c.Font.Size = %d; c.Font.Escapement = %d;\n", c.Font.Size, c.Font.Escapement);
 }
 
+// Text in every script: letters of the blocks below (which take fallback faces,
+// shaping and right-to-left order), marks repeated up to 10,000 times,
+// direction controls, characters beyond the basic plane, and the reader's own
+// mix of ASCII and lone surrogates.
+std::u16string ScriptText(fuzz::ByteReader& in) {
+    static constexpr std::pair<char32_t, char32_t> kBlocks[] = {
+        {0x4E00, 0x9FFF}, {0x3040, 0x30FF}, {0xAC00, 0xD7A3}, {0x0900, 0x097F}, {0x0E00, 0x0E7F},
+        {0x0590, 0x05FF}, {0x0600, 0x06FF}, {0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x0300, 0x036F},
+        {0x200B, 0x200F}, {0x202A, 0x202E}, {0x2066, 0x2069}, {0x1F300, 0x1F6FF}, {0xE0000, 0xE01EF},
+    };
+    std::u16string s;
+    const unsigned pieces = in.Pick(12);
+    for (unsigned i = 0; i < pieces; ++i) {
+        if (in.Pick(4) == 0) {
+            s += in.Text();
+            continue;
+        }
+        const auto [first, last] = kBlocks[in.Pick(std::size(kBlocks))];
+        const char32_t cp = first + static_cast<unsigned>(in.Int()) % (last - first + 1);
+        const unsigned repeat = in.Pick(8) ? 1 : 1 + static_cast<unsigned>(in.Int()) % 10000;
+        for (unsigned r = 0; r < repeat; ++r) {
+            if (cp > 0xFFFF) {
+                s += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+                s += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                s += char16_t(cp);
+            }
+        }
+    }
+    return s;
+}
+
 void Draw(TCanvas& c, fuzz::ByteReader& in) {
     switch (in.Pick(12)) {
     case 0: SetPaint(c, in); break;
@@ -93,11 +128,11 @@ void Draw(TCanvas& c, fuzz::ByteReader& in) {
         c.LineTo(x, y);
         break;
     }
-    case 8: c.TextOut(in.Coord(), in.Coord(), in.Text()); break;
-    case 9: c.TextOutLines(in.Coord(), in.Coord(), in.Text()); break;
+    case 8: c.TextOut(in.Coord(), in.Coord(), in.Bool() ? ScriptText(in) : in.Text()); break;
+    case 9: c.TextOutLines(in.Coord(), in.Coord(), in.Bool() ? ScriptText(in) : in.Text()); break;
     case 10: c.SetPixel(in.Coord(), in.Coord(), Colour(in)); break;
     default: {
-        std::u16string t = in.Text();
+        std::u16string t = in.Bool() ? ScriptText(in) : in.Text();
         c.TextExtent(t);
         c.TextBlockExtent(t);
         c.TextMetrics();

@@ -6,7 +6,8 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
-  libfreetype-dev libfontconfig-dev fonts-liberation
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev fonts-liberation fonts-dejavu-core
+  fonts-wqy-microhei fonts-lohit-deva fonts-tlwg-garuda-ttf
   zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libgtest-dev libbenchmark-dev pybind11-dev python3-dev python3-pytest python3-pil
   libpng-dev pngcheck libdeflate-dev

@@ -6,9 +6,11 @@
 #include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -20,6 +22,7 @@
 
 #include "platform/errors.h"
 #include "platform/text/fontstore.h"
+#include "platform/text/layout.h"
 #include "platform/text/utf.h"
 
 namespace pv::text::detail {
@@ -32,10 +35,26 @@ constexpr int kMaxEm = 2048;
 constexpr size_t kMaxNames = 1024;
 constexpr size_t kMaxSizes = 256;
 constexpr size_t kMaxGlyphBytes = size_t{8} << 20;
+// Bounds on the faces standing in for one face's missing characters of one
+// script, and on the system searches made to find them.
+constexpr size_t kMaxFallbacks = 4;
+constexpr int kMaxSearches = 16;
+// Widths stop growing here, far beyond any bitmap, so sums never overflow.
+constexpr long long kMaxExtent = 1 << 30;
+
+struct HbFaceDeleter {
+    void operator()(hb_face_t* f) const { hb_face_destroy(f); }
+};
+struct HbFontDeleter {
+    void operator()(hb_font_t* f) const { hb_font_destroy(f); }
+};
 
 // One opened font file with the design-unit figures the metrics come from.
 struct FontFile {
     FT_Face face = nullptr;
+    std::string path;
+    int index = 0;
+    std::unique_ptr<hb_face_t, HbFaceDeleter> shaping;  // made when a run is first shaped
     std::shared_ptr<const std::vector<unsigned char>> data;  // the bytes of a face opened from memory
     int unitsPerEm = 2048;
     int winAscent = 0;
@@ -48,12 +67,23 @@ struct FontFile {
     int sizedEm = 0;  // pixel size the face is set to now
 };
 
+struct Face;
+
+// The faces that stand in for one face's missing characters of one script, in
+// the order they are tried; chosen as characters need them and kept.
+struct Fallbacks {
+    bool seeded = false;  // the preferred families have been looked up
+    std::vector<Face*> faces;
+    int searches = 0;
+};
+
 struct Face {
     FontFile* file = nullptr;
     std::string family;
     std::string path;
     bool embolden = false;
     bool oblique = false;
+    std::map<unsigned, Fallbacks> fallbacks;  // by script
 };
 
 struct SizedFace {
@@ -61,7 +91,29 @@ struct SizedFace {
     int em = 0;
     FaceMetrics metrics;
     std::unordered_map<std::uint64_t, GlyphInk> glyphs;  // by glyph index and escapement
+    std::unique_ptr<hb_font_t, HbFontDeleter> shaping;    // made when a run is first shaped
 };
+
+// A glyph of a laid-out line: pen position from the line's start, y down from the baseline.
+struct Placed {
+    SizedFace* sized = nullptr;
+    FT_UInt index = 0;
+    int x = 0;
+    int y = 0;
+};
+
+bool Has(const Face& face, char32_t cp) { return FT_Get_Char_Index(face.file->face, cp) != 0; }
+
+bool SameFamily(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
+                                                  std::tolower(static_cast<unsigned char>(y)); });
+}
+
+// 26.6 to whole pixels, halves up.
+int Pixels(long long v26) { return static_cast<int>((v26 + 32) >> 6); }
+
+int Advance(long long pen, long long by) { return static_cast<int>(std::clamp(pen + by, -kMaxExtent, kMaxExtent)); }
 
 std::uint64_t GlyphKey(FT_UInt index, int escapement) {
     return (std::uint64_t{index} << 12) | static_cast<std::uint64_t>(escapement);
@@ -233,19 +285,32 @@ class Store {
 public:
     Store() {
         if (FT_Init_FreeType(&library_)) throw EOutOfResources("The font library could not be started.");
+        buffer_ = hb_buffer_create();
+        if (!hb_buffer_allocation_successful(buffer_)) {
+            FT_Done_FreeType(library_);
+            throw EOutOfResources("The font library could not be started.");
+        }
     }
     ~Store() {
+        hb_buffer_destroy(buffer_);
         for (auto& [key, file] : files_) FT_Done_Face(file.face);
         FT_Done_FreeType(library_);
     }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    FaceMetrics Visit(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
-        SizedFace& sized = Sized(font);
-        FT_Face face = sized.face->file->face;
-        for (char32_t cp : text) visit(sized.metrics, Glyph(sized, FT_Get_Char_Index(face, cp), escapement));
-        return sized.metrics;
+    LineMetrics Visit(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
+        // Sizes are forgotten only here: a line's layout holds on to several.
+        if (sizes_.size() >= kMaxSizes) {
+            sizes_.clear();
+            glyphBytes_ = 0;
+        }
+        SizedFace& sized = Sized(Resolve(font), font);
+        long long width = 0;
+        const std::vector<Placed> glyphs = Lay(sized, font, text, width);
+        if (visit)
+            for (const Placed& p : glyphs) visit(sized.metrics, Glyph(*p.sized, p.index, escapement), p.x, p.y);
+        return {sized.metrics, width};
     }
 
     FaceInfo Describe(const FontSpec& font) {
@@ -254,14 +319,10 @@ public:
     }
 
 private:
-    SizedFace& Sized(const FontSpec& font) {
-        Face& face = Resolve(font);
-        const int em = EmFor(*face.file, font.emPixels);
+    SizedFace& Sized(Face& face, const FontSpec& font) { return SizedAt(face, EmFor(*face.file, font.emPixels)); }
+
+    SizedFace& SizedAt(Face& face, int em) {
         if (auto it = sizes_.find({&face, em}); it != sizes_.end()) return it->second;
-        if (sizes_.size() >= kMaxSizes) {
-            sizes_.clear();
-            glyphBytes_ = 0;
-        }
         SizedFace& sized = sizes_[{&face, em}];
         sized.face = &face;
         sized.em = em;
@@ -290,28 +351,160 @@ private:
         const bool embolden = font.bold && !(file->face->style_flags & FT_STYLE_FLAG_BOLD);
         const bool oblique = font.italic && !(file->face->style_flags & FT_STYLE_FLAG_ITALIC);
         return &faces_.try_emplace({match.file, match.index, embolden, oblique},
-                                   Face{file, match.family, match.file, embolden, oblique})
+                                   Face{file, match.family, match.file, embolden, oblique, {}})
                     .first->second;
+    }
+
+    FT_Face OpenFace(const FaceMatch& match, int index) {
+        FT_Face face = nullptr;
+        const FT_Error error =
+            match.data ? FT_New_Memory_Face(library_, match.data->data(), FT_Long(match.data->size()), index, &face)
+                       : FT_New_Face(library_, match.file.c_str(), index, &face);
+        return error ? nullptr : face;
+    }
+
+    // The face of a collection whose family is the one matched (the first if none is).
+    int FaceInCollection(const FaceMatch& match) {
+        FT_Face probe = OpenFace(match, -1);
+        const long count = probe ? probe->num_faces : 0;
+        if (probe) FT_Done_Face(probe);
+        for (int i = 0; i < count; ++i) {
+            FT_Face face = OpenFace(match, i);
+            const bool named = face && face->family_name && SameFamily(face->family_name, match.family);
+            if (face) FT_Done_Face(face);
+            if (named) return i;
+        }
+        return 0;
     }
 
     FontFile* OpenFile(const FaceMatch& match) {
         const std::string& path = match.file;
         const int index = match.index;
         if (auto it = files_.find({path, index}); it != files_.end()) return &it->second;
-        FT_Face face = nullptr;
-        const FT_Error error =
-            match.data ? FT_New_Memory_Face(library_, match.data->data(), FT_Long(match.data->size()), index, &face)
-                       : FT_New_Face(library_, path.c_str(), index, &face);
-        if (error) return nullptr;
+        const int inFile = index < 0 ? FaceInCollection(match) : index;
+        FT_Face face = OpenFace(match, inFile);
+        if (!face) return nullptr;
         if (!FT_IS_SCALABLE(face)) {
             FT_Done_Face(face);
             return nullptr;
         }
         FontFile& file = files_[{path, index}];
         file.face = face;
+        file.path = path;
+        file.index = inFile;
         file.data = match.data;
         ReadFigures(file);
         return &file;
+    }
+
+    // The line as it always was laid out, when every character is simple and in
+    // the requested face (controls keep its box); false, with nothing added, otherwise.
+    bool LayPlain(std::vector<Placed>& out, SizedFace& sized, std::u32string_view text, long long& pen) {
+        const Face& face = *sized.face;
+        for (char32_t cp : text)
+            if (!IsSimple(cp) || (!IsControl(cp) && !Has(face, cp))) return false;
+        AddNominal(out, sized, text, 0, text.size(), pen);
+        return true;
+    }
+
+    void AddNominal(std::vector<Placed>& out, SizedFace& sized, std::u32string_view text, size_t begin, size_t end,
+                    long long& pen) {
+        FT_Face face = sized.face->file->face;
+        for (size_t i = begin; i < end; ++i) {
+            const FT_UInt index = FT_Get_Char_Index(face, text[i]);
+            out.push_back({&sized, index, static_cast<int>(pen), 0});
+            pen = Advance(pen, Glyph(sized, index, 0).advance);
+        }
+    }
+
+    // Whole pixels: the glyph's hinted advance, changed by as much as shaping
+    // changed its own; marks that shaping sets on their base take none.
+    void AddShaped(std::vector<Placed>& out, SizedFace& sized, std::u32string_view text, const Run& run,
+                   long long& pen) {
+        for (const ShapedGlyph& g : Shape(ShapingFont(sized), buffer_, text, run)) {
+            out.push_back({&sized, g.index, Advance(pen, Pixels(g.xOffset)), -Pixels(g.yOffset)});
+            if (g.advance != 0)
+                pen = Advance(pen, Glyph(sized, g.index, 0).advance + Pixels(g.advance - g.nominalAdvance));
+        }
+    }
+
+    std::vector<Placed> Lay(SizedFace& primary, const FontSpec& font, std::u32string_view text, long long& width) {
+        std::vector<Placed> out;
+        out.reserve(text.size());
+        long long pen = 0;
+        if (!LayPlain(out, primary, text, pen)) {
+            const std::vector<unsigned char> levels = BidiLevels(text);
+            const std::vector<hb_script_t> scripts = Scripts(text);
+            std::vector<Face*> faces;  // distinct faces of the line
+            std::vector<int> faceOf(text.size());
+            Face* previous = nullptr;
+            for (size_t i = 0; i < text.size(); ++i) {
+                previous = FaceFor(*primary.face, font, text[i], scripts[i], previous);
+                const auto at = std::find(faces.begin(), faces.end(), previous);
+                faceOf[i] = static_cast<int>(at - faces.begin());
+                if (at == faces.end()) faces.push_back(previous);
+            }
+            for (const Run& run : VisualRuns(levels, scripts, faceOf)) {
+                SizedFace& sized = SizedAt(*faces[run.face], primary.em);
+                if (IsSimpleRun(text, run))
+                    AddNominal(out, sized, text, run.begin, run.end, pen);
+                else
+                    AddShaped(out, sized, text, run, pen);
+            }
+        }
+        width = pen;
+        return out;
+    }
+
+    // The face for one character: with the mark or format character before it,
+    // the requested face, or the first stand-in for the script that has it; the
+    // requested face's box when none does.
+    Face* FaceFor(Face& primary, const FontSpec& font, char32_t cp, hb_script_t script, Face* previous) {
+        if (IsIgnorable(cp)) return previous ? previous : &primary;  // shaping hides it in any face
+        if (previous && JoinsPrevious(cp) && Has(*previous, cp)) return previous;
+        if (IsControl(cp) || Has(primary, cp)) return &primary;
+        Fallbacks& chain = primary.fallbacks[script];
+        if (!chain.seeded) Seed(chain, primary, font, script);
+        for (Face* face : chain.faces)
+            if (Has(*face, cp)) return face;
+        if (chain.faces.size() < kMaxFallbacks && chain.searches < kMaxSearches) {
+            ++chain.searches;
+            Face* found = Open(MatchCovering(ToUtf8(font.name), font.bold, font.italic, cp), font);
+            if (found && Has(*found, cp)) {
+                chain.faces.push_back(found);
+                return found;
+            }
+        }
+        return &primary;
+    }
+
+    void Seed(Fallbacks& chain, const Face& primary, const FontSpec& font, hb_script_t script) {
+        chain.seeded = true;
+        for (const std::string& family : PreferredFallbacks(script)) {
+            const FaceMatch match = MatchFace(family, font.bold, font.italic);
+            if (!SameFamily(match.family, family)) continue;  // not installed
+            if (Face* face = Open(match, font); face && face != &primary) chain.faces.push_back(face);
+        }
+    }
+
+    hb_font_t* ShapingFont(SizedFace& sized) {
+        if (!sized.shaping) {
+            sized.shaping.reset(hb_font_create(ShapingFace(*sized.face->file)));
+            hb_font_set_scale(sized.shaping.get(), sized.em * 64, sized.em * 64);
+        }
+        return sized.shaping.get();
+    }
+
+    static hb_face_t* ShapingFace(FontFile& file) {
+        if (!file.shaping) {
+            hb_blob_t* blob = file.data ? hb_blob_create(reinterpret_cast<const char*>(file.data->data()),
+                                                         static_cast<unsigned>(file.data->size()),
+                                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr)
+                                        : hb_blob_create_from_file(file.path.c_str());
+            file.shaping.reset(hb_face_create(blob, static_cast<unsigned>(file.index)));
+            hb_blob_destroy(blob);
+        }
+        return file.shaping.get();
     }
 
     void ForgetGlyphs() {
@@ -367,6 +560,7 @@ private:
     std::unordered_map<std::u16string, Face*> names_;
     std::map<std::pair<Face*, int>, SizedFace> sizes_;
     size_t glyphBytes_ = 0;
+    hb_buffer_t* buffer_ = nullptr;
 };
 
 // Text is drawn while its glyphs are visited, so one shared store would make
@@ -395,7 +589,7 @@ auto WithStore(Work&& work) {
 
 }  // namespace
 
-FaceMetrics VisitGlyphs(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
+LineMetrics VisitGlyphs(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
     return WithStore([&](Store& store) { return store.Visit(font, text, escapement, visit); });
 }
 

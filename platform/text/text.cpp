@@ -1,6 +1,7 @@
-// Laying out one line: glyphs side by side on the baseline at their hinted
-// advances (no kerning), underline and strike-out across the advance width, all
-// turned about the reference point. Quarter turns move whole pixels (pixel
+// Drawing one line as the text layer lays it out (faces per character,
+// bidirectional order, shaping; Latin at hinted advances without kerning), with
+// underline and strike-out across the advance width, all turned about the
+// reference point. Quarter turns move whole pixels (pixel
 // (x, y) goes where its centre goes), so turned text has exactly the pixels of
 // upright text; other angles use outlines rotated before rendering, placed at
 // the rounded turned pen positions.
@@ -14,9 +15,6 @@
 
 namespace pv::text {
 namespace {
-
-// Widths stop growing here, far beyond any bitmap, so sums never overflow.
-constexpr long long kMaxExtent = 1 << 30;
 
 int NormalEscapement(int escapement) { return (escapement % 3600 + 3600) % 3600; }
 
@@ -90,16 +88,10 @@ void AddTurnedRect(std::vector<Span>& ink, const Rect& clip, const Turn& turn,
 
 }  // namespace
 
-Metrics GetMetrics(const FontSpec& font) {
-    return detail::VisitGlyphs(font, {}, 0, [](const detail::FaceMetrics&, const detail::GlyphInk&) {}).cell;
-}
+Metrics GetMetrics(const FontSpec& font) { return detail::VisitGlyphs(font, {}, 0).face.cell; }
 
 int MeasureWidth(const FontSpec& font, std::u16string_view line) {
-    long long width = 0;
-    detail::VisitGlyphs(font, ToCodePoints(line), 0, [&](const detail::FaceMetrics&, const detail::GlyphInk& g) {
-        width = std::min(width + g.advance, kMaxExtent);
-    });
-    return static_cast<int>(width);
+    return static_cast<int>(std::max(0LL, detail::VisitGlyphs(font, ToCodePoints(line), 0).width));
 }
 
 Rendered Render(const FontSpec& font, std::u16string_view line, int left, int top, int escapement,
@@ -107,15 +99,15 @@ Rendered Render(const FontSpec& font, std::u16string_view line, int left, int to
     const int turned = NormalEscapement(escapement);
     const Turn turn(turned);
     Rendered out;
-    long long pen = left;
-    const detail::FaceMetrics m = detail::VisitGlyphs(
-        font, ToCodePoints(line), turned, [&](const detail::FaceMetrics& fm, const detail::GlyphInk& g) {
-            const double px = static_cast<double>(pen), py = static_cast<double>(top) + fm.cell.ascent;
+    const detail::LineMetrics laid = detail::VisitGlyphs(
+        font, ToCodePoints(line), turned, [&](const detail::FaceMetrics& fm, const detail::GlyphInk& g, int x, int y) {
+            const double px = static_cast<double>(left) + x, py = static_cast<double>(top) + fm.cell.ascent + y;
             AddGlyph(out.ink, clip, g, Nearest(turn.X(px, py)), Nearest(turn.Y(px, py)));
-            pen = std::min(pen + g.advance, left + kMaxExtent);
         });
+    const detail::FaceMetrics& m = laid.face;
 
-    const double x0 = left, x1 = static_cast<double>(pen), baseline = static_cast<double>(top) + m.cell.ascent;
+    const double x0 = left, x1 = static_cast<double>(left) + std::max(0LL, laid.width),
+                 baseline = static_cast<double>(top) + m.cell.ascent;
     if (font.underline)
         AddTurnedRect(out.ink, clip, turn, x0, baseline + m.underlineTop, x1,
                       baseline + m.underlineTop + m.underlineThickness);

@@ -6,7 +6,7 @@
 //   AddData "North", 120, "FF0000"   method call
 //   # comment, blank lines ignored
 //
-// Arguments are "text" (no escapes), integers, reals (with a '.') or True/False.
+// Arguments are "text" (UTF-8, no escapes), integers, reals (with a '.') or True/False.
 // The file's name before the first '-' or '.' is the chart kind, the suffix of
 // its output members: Pie.chart and Pie-legend.chart are saved with SavePNGPie,
 // SaveGIFPie, SaveBMPPie and SaveJPGPie.
@@ -19,6 +19,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/text/utf.h"
 
 namespace pv::charts {
 
@@ -48,7 +50,7 @@ inline Argument ParseArgument(std::string text, const std::string& line) {
     while (!text.empty() && text.front() == ' ') text.erase(0, 1);
     while (!text.empty() && text.back() == ' ') text.pop_back();
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        return std::u16string(text.begin() + 1, text.end() - 1);
+        return FromUtf8(std::string_view(text).substr(1, text.size() - 2));
     if (text == "True" || text == "False") return text == "True";
     std::size_t used = 0;
     try {

@@ -65,7 +65,7 @@ add_custom_command(OUTPUT ${PV_HEADER}
 add_executable(pv_client tests/windows/client_win.cpp ${PV_HEADER})
 target_include_directories(pv_client PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 target_compile_definitions(pv_client PRIVATE PV_SERVER_HEADER="${PV_SERVER}.h")
-target_link_libraries(pv_client PRIVATE ole32 oleaut32 uuid advapi32 gdi32)
+target_link_libraries(pv_client PRIVATE pv_text ole32 oleaut32 uuid advapi32 gdi32)
 
 # Reading and writing files whole through the system's calls, which no automation
 # member reaches for reading (tools/windows/test.sh).
