@@ -116,13 +116,25 @@ struct Shared {
         return InvokeMember(*object, id, flags, args, named);
     }
 
-    // One call of a method per row of `width` arguments; stops at the first failure.
-    InvokeResult InvokeRows(DISPID id, std::span<const Variant> rows, std::size_t width) const {
+    // One call of a method's accessor per row of arguments already coerced to
+    // its parameter types, as Invoke would call it; stops at the first failure.
+    InvokeResult CallRows(const FuncDesc& method, std::span<const Variant> rows) const {
         py::gil_scoped_release unlocked;
         std::lock_guard one(*lock);
+        const std::size_t width = method.Params.size();
+        Variant none;
         for (std::size_t at = 0; at < rows.size(); at += width) {
-            InvokeResult r = InvokeMember(*object, id, DISPATCH_METHOD, rows.subspan(at, width));
-            if (!r.ok()) return r;
+            const HRESULT hr = method.Call(*object, rows.subspan(at, width), none);
+            if (Failed(hr)) {
+                InvokeResult r;
+                r.hr = DISP_E_EXCEPTION;
+                r.Excep.Scode = hr;
+                if (auto info = GetErrorInfo()) {
+                    r.Excep.Source = std::move(info->Source);
+                    r.Excep.Description = std::move(info->Description);
+                }
+                return r;
+            }
         }
         return {};
     }
@@ -199,7 +211,7 @@ public:
                 for (std::size_t r = 0; r < rows; ++r) values[r * width + c] = columns[c].At(r, type);
             }
         }
-        const InvokeResult r = object_.InvokeRows(id, values, width);
+        const InvokeResult r = object_.CallRows(f, values);
         if (!r.ok()) RaiseFailure(r, member);
     }
 

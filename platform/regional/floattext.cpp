@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/regional/regional.h"
@@ -11,9 +12,11 @@ namespace pv {
 namespace {
 
 // Significant digits (no trailing zeros) and the decimal exponent of the first one:
-// value = d.ddd x 10^exponent.
+// value = d.ddd x 10^exponent. Fixed arrays: a point of a line graph is formatted
+// twice as it is added, so this stays off the heap.
 struct Decimal {
-    std::string digits;
+    char digits[20];
+    int count = 0;
     int exponent = 0;
 };
 
@@ -26,46 +29,55 @@ Decimal RoundToDigits(double magnitude, int precision) {
     std::size_t e = text.find('e');
     Decimal d;
     for (char c : text.substr(0, e))
-        if (c != '.') d.digits += c;
+        if (c != '.') d.digits[d.count++] = c;
     std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
                     d.exponent);
     bool up = d.digits[precision] >= '5';
-    d.digits.resize(precision);
+    d.count = precision;
     for (int i = precision - 1; up && i >= 0; --i) {
         up = d.digits[i] == '9';
         d.digits[i] = up ? '0' : char(d.digits[i] + 1);
     }
     if (up) {  // 9.99... became 10.0...
-        d.digits.insert(d.digits.begin(), '1');
+        std::memmove(d.digits + 1, d.digits, std::size_t(d.count++));
+        d.digits[0] = '1';
         ++d.exponent;
     }
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
     return d;
 }
 
-std::string FixedText(const Decimal& d) {
-    std::string out;
-    if (d.exponent < 0) {
-        out = "0." + std::string(-d.exponent - 1, '0') + d.digits;
-    } else if (int(d.digits.size()) <= d.exponent + 1) {
-        out = d.digits + std::string(d.exponent + 1 - d.digits.size(), '0');
-    } else {
-        out = d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
-    }
-    return out;
-}
-
-std::string ScientificText(const Decimal& d) {
-    std::string out = d.digits.substr(0, 1);
-    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
-    return out + "E" + std::to_string(d.exponent);
-}
-
-std::u16string Widen(std::string_view ascii, char16_t decimalSeparator) {
-    std::u16string out;
-    out.reserve(ascii.size());
+// Appends ASCII text, its "." as the decimal separator.
+void Append(std::u16string& out, std::string_view ascii, char16_t decimalSeparator) {
     for (char c : ascii) out += c == '.' ? decimalSeparator : char16_t(c);
-    return out;
+}
+
+void AppendFixed(std::u16string& out, const Decimal& d, char16_t separator) {
+    const std::string_view digits(d.digits, std::size_t(d.count));
+    if (d.exponent < 0) {
+        out += u'0';
+        out += separator;
+        out.append(std::size_t(-d.exponent - 1), u'0');
+        Append(out, digits, separator);
+    } else if (d.count <= d.exponent + 1) {
+        Append(out, digits, separator);
+        out.append(std::size_t(d.exponent + 1 - d.count), u'0');
+    } else {
+        Append(out, digits.substr(0, std::size_t(d.exponent + 1)), separator);
+        out += separator;
+        Append(out, digits.substr(std::size_t(d.exponent + 1)), separator);
+    }
+}
+
+void AppendScientific(std::u16string& out, const Decimal& d, char16_t separator) {
+    out += char16_t(d.digits[0]);
+    if (d.count > 1) {
+        out += separator;
+        Append(out, std::string_view(d.digits + 1, std::size_t(d.count - 1)), separator);
+    }
+    char exponent[8];
+    out += u'E';
+    Append(out, std::string_view(exponent, std::to_chars(exponent, exponent + sizeof exponent, d.exponent).ptr), separator);
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -153,11 +165,14 @@ std::u16string FloatToStrG(double value, int precision, const FormatSettings& fs
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
     if (value == 0) return u"0";
     precision = std::clamp(precision, 1, 17);
-    Decimal d = RoundToDigits(std::fabs(value), precision);
+    const Decimal d = RoundToDigits(std::fabs(value), precision);
+    std::u16string text;
+    text.reserve(24);
+    if (value < 0) text += u'-';
     // Integer digits d.exponent + 1 at most `precision`, and at least 1E-5.
-    bool fixed = d.exponent < precision && d.exponent >= -5;
-    std::string text = (value < 0 ? "-" : "") + (fixed ? FixedText(d) : ScientificText(d));
-    return Widen(text, fs.DecimalSeparator);
+    if (d.exponent < precision && d.exponent >= -5) AppendFixed(text, d, fs.DecimalSeparator);
+    else AppendScientific(text, d, fs.DecimalSeparator);
+    return text;
 }
 
 bool TryStrToFloat(std::u16string_view text, double& value, const FormatSettings& fs) {
