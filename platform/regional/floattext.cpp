@@ -110,33 +110,33 @@ bool TrySpecial(std::u16string_view text, double& value) {
 }
 
 // [sign] digits [sep digits] [E [sign] digits], at least one mantissa digit, into
-// plain ASCII with "." as the point; empty when the text has another form.
-std::string NormaliseNumber(std::u16string_view text, char16_t decimalSeparator) {
-    std::string out;
-    std::size_t i = 0;
+// plain ASCII with "." as the point, written to `out` (room for text.size() chars:
+// the plain form is never longer); its length, or 0 when the text has another form.
+std::size_t NormaliseNumber(std::u16string_view text, char16_t decimalSeparator, char* out) {
+    std::size_t i = 0, n = 0;
     auto digits = [&] {
         std::size_t start = i;
-        while (i < text.size() && IsDigit(text[i])) out += char(text[i++]);
+        while (i < text.size() && IsDigit(text[i])) out[n++] = char(text[i++]);
         return i - start;
     };
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-') out += '-';
+        if (text[i] == u'-') out[n++] = '-';
         ++i;
     }
     std::size_t mantissa = digits();
     if (i < text.size() && text[i] == decimalSeparator) {
-        out += '.';
+        out[n++] = '.';
         ++i;
         mantissa += digits();
     }
-    if (mantissa == 0) return {};
+    if (mantissa == 0) return 0;
     if (i < text.size() && (text[i] == u'E' || text[i] == u'e')) {
-        out += 'e';
+        out[n++] = 'e';
         ++i;
-        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) out += char(text[i++]);
-        if (digits() == 0) return {};
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) out[n++] = char(text[i++]);
+        if (digits() == 0) return 0;
     }
-    return i == text.size() ? out : std::string();
+    return i == text.size() ? n : 0;
 }
 
 // Decimal exponent of the first significant digit of a normalised number text.
@@ -179,7 +179,11 @@ bool TryStrToFloat(std::u16string_view text, double& value, const FormatSettings
     while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
     if (TrySpecial(text, value)) return true;
-    std::string plain = NormaliseNumber(text, fs.DecimalSeparator);
+    // Every stored value is parsed on each rendering: short texts stay on the stack.
+    char small[64];
+    std::string large(text.size() > sizeof small ? text.size() : 0, '\0');
+    char* buffer = large.empty() ? small : large.data();
+    const std::string_view plain(buffer, NormaliseNumber(text, fs.DecimalSeparator, buffer));
     if (plain.empty()) return false;
     double parsed = 0;
     auto res = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
