@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/regional/regional.h"
@@ -20,18 +21,31 @@ struct Decimal {
     int exponent = 0;
 };
 
-// Rounds the first 18 significant digits (themselves rounded to nearest) to
-// `precision` digits, a next digit of 5 or more rounding the magnitude up.
-Decimal RoundToDigits(double magnitude, int precision) {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
-    std::string_view text(buf, res.ptr - buf);  // "d.ddddddddddddddddde+XX"
+// The digits and exponent of scientific text "d.ddde+XX".
+Decimal ScientificDigits(std::string_view text) {
     std::size_t e = text.find('e');
     Decimal d;
     for (char c : text.substr(0, e))
         if (c != '.') d.digits[d.count++] = c;
     std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
                     d.exponent);
+    return d;
+}
+
+// Rounds the first 18 significant digits (themselves rounded to nearest) to
+// `precision` digits, a next digit of 5 or more rounding the magnitude up.
+Decimal RoundToDigits(double magnitude, int precision) {
+    char buf[64];
+    if (precision <= 15 && magnitude >= std::numeric_limits<double>::min()) {
+        // The shortest digits that read back as a normal value, when there are at
+        // most `precision` of them, are the answer: the value lies within 0.12 units
+        // of their 15th digit, too close for its 18 digits to round elsewhere.
+        auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        Decimal d = ScientificDigits(std::string_view(buf, res.ptr - buf));
+        if (d.count <= precision) return d;
+    }
+    auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
+    Decimal d = ScientificDigits(std::string_view(buf, res.ptr - buf));
     bool up = d.digits[precision] >= '5';
     d.count = precision;
     for (int i = precision - 1; up && i >= 0; --i) {
