@@ -89,7 +89,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
 
 def source_files():
     """The files git tracks (every file but build output when the tree is no clone)."""
-    if os.path.isdir(os.path.join(ROOT, ".git")):
+    if os.path.exists(os.path.join(ROOT, ".git")):  # a folder, or a file in a worktree
         listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], check=True, capture_output=True).stdout
         return [name for name in listed.decode().split("\0") if name]
     found = []

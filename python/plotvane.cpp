@@ -93,8 +93,11 @@ py::object ResultOf(const FuncDesc* f, const Variant& value) {
     if (!f) return plain;
     const py::str type(f->Result.Name.data(), f->Result.Name.size());
     if (!EnumerationClasses().contains(type)) return plain;
-    py::object cls = EnumerationClasses()[type];
-    return cls.attr("_value2member_map_").attr("get")(plain, plain);
+    try {
+        return EnumerationClasses()[type](plain);
+    } catch (py::error_already_set&) {  // a value the enumeration does not name stays a number
+        return plain;
+    }
 }
 
 const TypeInfo& InfoOf(IDispatch& object) {

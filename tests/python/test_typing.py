@@ -46,3 +46,25 @@ def test_misuse_of_draw_is_rejected(tmp_path):
                 'misused.py:8: error: Incompatible types in assignment (expression has type "int", variable has type "str")']
     for line in expected:
         assert line in done.stdout, done.stdout
+
+
+def test_stubs_name_every_member_and_enumeration_the_module_has():
+    import ast
+    with open(os.path.join(os.path.dirname(plotvane.__file__), "__init__.pyi"), encoding="utf-8") as f:
+        tree = ast.parse(f.read())
+    classes = {node.name: node for node in tree.body if isinstance(node, ast.ClassDef)}
+    draw_members = {node.name for node in classes["Draw"].body if isinstance(node, ast.FunctionDef)}
+    assert set(dir(plotvane.Draw())) | {"__init__", "add_data", "add_points", "add_grouped_data"} == draw_members
+    for name in ("TxGridStyle", "TxPointStyle", "TxGraphType", "TxTextAlign", "TxStackedTextAlign", "TxImageFormat"):
+        runtime = getattr(plotvane, name)
+        stubbed = {node.targets[0].id: node.value.value for node in classes[name].body if isinstance(node, ast.Assign)}
+        assert stubbed == {member.name: member.value for member in runtime}
+        assert all(getattr(plotvane, member.name) is member for member in runtime)
+
+
+def test_enumeration_properties_read_back_as_their_intenum():
+    d = plotvane.Draw()
+    d.GridStyle = plotvane.gsDash
+    assert type(d.GridStyle) is plotvane.TxGridStyle and d.GridStyle == 2
+    d.PointStyle = 7  # put of an unaccepted style stores none
+    assert d.PointStyle is plotvane.psxNone
