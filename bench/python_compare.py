@@ -3,6 +3,7 @@
 
 Run by tools/bench_python.sh, which installs matplotlib and gnuplot for it.
 """
+import array
 import io
 import math
 import subprocess
@@ -15,6 +16,7 @@ WIDTH, HEIGHT = 400, 300
 PIE = [("Region " + chr(ord("A") + i), 10 + i) for i in range(8)]
 BARS = [("M%02d" % (i + 1), 20 + (i * 37) % 60) for i in range(12)]
 LINES = [[(x, 50 + 40 * math.sin(x / 20 + k) + 5 * k) for x in range(250)] for k in range(4)]
+LINE_COLUMNS = [(array.array("d", [x for x, _ in line]), array.array("d", [y for _, y in line])) for line in LINES]
 COLOURS = ["E6503C", "FABE32", "5AAA50", "3C82D2", "965AC8", "787878", "C83C78", "3CB4B4",
            "B4783C", "50508C", "8CB43C", "DC8CB4"]
 
@@ -36,9 +38,8 @@ def plotvane_bars():
 
 def plotvane_lines():
     d = plotvane.Draw()
-    for k, line in enumerate(LINES):
-        for x, y in line:
-            d.AddPoint(x, y, COLOURS[k], "Line %d" % (k + 1))
+    for k, (xs, ys) in enumerate(LINE_COLUMNS):
+        d.add_points(xs, ys, COLOURS[k], "Line %d" % (k + 1))
     return d.PNGLine
 
 

@@ -123,6 +123,9 @@ public:
     const std::u16string& Y(std::size_t i) const { return Entry(i).Y; }
     const std::u16string& Name(std::size_t i) const { return Entry(i).Name; }
     const std::u16string& Colour(std::size_t i) const { return runs_[Entry(i).Run].Colour; }
+    // Each line's colour once, in order of first appearance.
+    std::size_t RunCount() const { return runs_.size(); }
+    const std::u16string& RunColour(std::size_t run) const { return runs_[run].Colour; }
 
 private:
     struct TEntry {

@@ -140,15 +140,19 @@ void TPlotvane::PrepareBitmap(TGraphType graphType) {
     const auto addList = [&census](const auto& list) {
         for (const auto& colour : list) census.push_back(UpperCaseAscii(colour));
     };
+    // A line's colour once, not once per point: the census keeps one of equal colours.
+    const auto addLines = [&census, this] {
+        for (std::size_t r = 0; r < Points.RunCount(); ++r) census.push_back(UpperCaseAscii(Points.RunColour(r)));
+    };
     const bool bars = graphType == dgtVBar || graphType == dgtHBar;
     const bool stacked = graphType == dgtVStackedBar || graphType == dgtHStackedBar;
     if (graphType == dgtPie || bars) addList(ColourList);
     if (graphType == dgtLine) {
-        addList(LColourList);
+        addLines();
         for (const auto& marker : MarkerList) census.push_back(GetColour(marker.Colour));
     }
     if (stacked) addList(StackedColourList);
-    if ((bars || stacked) && FShowLinesWithBars) addList(LColourList);
+    if ((bars || stacked) && FShowLinesWithBars) addLines();
     if (FCustomLegend) addList(CustomLegendColourList);
     for (TColor colour : {FBGColour, FLabelBGColour, FLabelFont.Color, FLegendBGColour,
                           FLegendFont.Color, FTitleBGColour, FTitleFont.Color, FAxisTextBGColour,
@@ -159,7 +163,8 @@ void TPlotvane::PrepareBitmap(TGraphType graphType) {
         census.push_back(GetColour(colour));
     for (const auto& line : ExtraLines) census.push_back(ExtraLineColour(line));
 
-    std::ranges::sort(census, [](const std::u16string& a, const std::u16string& b) {
+    // Stable, so of colour texts equal but for case the first listed is kept.
+    std::ranges::stable_sort(census, [](const std::u16string& a, const std::u16string& b) {
         return CompareTextIgnoringCase(a, b) < 0;
     });
     ColoursUsed.Clear();

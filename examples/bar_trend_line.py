@@ -11,14 +11,13 @@ import plotvane
 SALES = [("Jan", 82), ("Feb", 95), ("Mar", 91), ("Apr", 110), ("May", 104), ("Jun", 128)]
 
 
-def main(folder):
+def main(folder: str) -> None:
     d = plotvane.Draw()
     d.Title = "Sales per month"
     d.TitleX, d.TitleY = 50, 10
     d.ShowGrid = True
     d.ShowBarTotal = True  # the value on top of each bar
-    for month, amount in SALES:
-        d.AddData(month, amount, "3C82D2")
+    d.add_data([month for month, _ in SALES], [amount for _, amount in SALES], ["3C82D2"] * len(SALES))
     d.ShowTrendLine = True
     d.TrendLineName = "Trend"  # the legend entry of the line
     d.TrendLineColor = "E6503C"

@@ -13,9 +13,11 @@ import math
 import os
 import sys
 from dataclasses import dataclass, field
-from typing import Callable
+from typing import Any, Callable, Iterable
 
 import plotvane
+
+Link = Callable[[str], None]  # registers the map link of the next element
 
 FORMATS = [("PNG", "png"), ("GIF", "gif"), ("JPG", "jpg"), ("BMP", "bmp")]  # member prefix, extension
 
@@ -36,38 +38,38 @@ MARCH_FIRST = (datetime.date(2026, 3, 1) - datetime.date(1899, 12, 30)).days
 
 # Data, each element registered with its link (the map gives element k the k-th link).
 
-def regions(d, link):
+def regions(d: plotvane.Draw, link: Link) -> None:
     for name, amount, colour in REGIONS:
         d.AddData(name, amount, colour)
         link(f"{name}: {amount}")
 
 
-def regions_with_texts(d, link):
+def regions_with_texts(d: plotvane.Draw, link: Link) -> None:
     regions(d, link)
     d.AddText("First half, in thousands", 10, 280, 0)
     d.AddText("draft", 380, 290, 90)
 
 
-def cities(d, link):
+def cities(d: plotvane.Draw, link: Link) -> None:
     for name, millions, colour in CITIES:
         d.AddData(name, millions, colour)
         link(f"{name}: {millions} million")
     d.AddText("東京とソウル", 10, 280, 0)
 
 
-def twenty_random_colours(d, link):  # more than 16 colours: an 8-bit palette picture
+def twenty_random_colours(d: plotvane.Draw, link: Link) -> None:  # more than 16 colours: an 8-bit palette picture
     for i in range(20):
         d.AddData(f"Item {chr(65 + i)}", 5 + i % 7, "R")
         link(f"Item {chr(65 + i)}")
 
 
-def months(d, link, values=SALES, colour="3C82D2"):
+def months(d: plotvane.Draw, link: Link, values: list[int] = SALES, colour: str = "3C82D2") -> None:
+    d.add_data(MONTHS, values, [colour] * len(MONTHS))
     for month, value in zip(MONTHS, values):
-        d.AddData(month, value, colour)
         link(f"{month}: {value}")
 
 
-def year_and_target(d, link):
+def year_and_target(d: plotvane.Draw, link: Link) -> None:
     sales = [42, 38, 51, 47, 60, 72, 68, 75, 63, 55, 49, 70]
     for i, (month, amount) in enumerate(zip(YEAR, sales)):
         d.AddData(month, amount, "3C82D2")
@@ -75,69 +77,69 @@ def year_and_target(d, link):
     line(d, link, "Target", "E6503C", [(i, 50 + 2 * i) for i in range(12)])
 
 
-def regions_and_a_loss(d, link):
+def regions_and_a_loss(d: plotvane.Draw, link: Link) -> None:
     regions(d, link)
     d.AddData("Overseas", -35, "E6503C")
     link("Overseas: -35")
 
 
-def profit(d, link):
+def profit(d: plotvane.Draw, link: Link) -> None:
     months(d, link, PROFIT, "5AAA50")
 
 
-def line(d, link, name, colour, points):
-    for x, y in points:
-        d.AddPoint(x, y, colour, name)
+def line(d: plotvane.Draw, link: Link, name: str, colour: str, points: Iterable[tuple[float, float]]) -> None:
+    xs, ys = zip(*points)
+    d.add_points(xs, ys, colour, name)
+    for y in ys:
         link(f"{name}: {y}")
 
 
-def months_and_target(d, link):
+def months_and_target(d: plotvane.Draw, link: Link) -> None:
     months(d, link)
     line(d, link, "Target", "E6503C", enumerate([90, 95, 100, 105, 110, 115]))
 
 
-def visits_with_marker_and_text(d, link):
+def visits_with_marker_and_text(d: plotvane.Draw, link: Link) -> None:
     line(d, link, "Web", "3C82D2", enumerate([30, 42, 38, 51, 47, 60, 58], 1))
     line(d, link, "Shop", "E6503C", enumerate([22, 25, 31, 28, 35, 33, 40], 1))
     d.AddMarker(4, 51, plotvane.psxTriangleU, 6, "5AAA50")
     d.AddLineGraphText("peak", 6, 60, 0)
 
 
-def sensor_readings(d, link):
+def sensor_readings(d: plotvane.Draw, link: Link) -> None:
     """Two weeks of readings from three sensors, added as they arrive: one point per sensor in turn."""
     sensors = [("Hall", "E6503C"), ("Office", "3C82D2"), ("Store", "5AAA50")]
-    for day in range(15):
-        for k, (sensor, colour) in enumerate(sensors):
-            reading = round(12 + 4 * k + 3 * math.sin(day / (2 + k)), 2)
-            d.AddPoint(day, reading, colour, sensor)
-    # Points are grouped by line, so element k is the k-th point of that order: link them so.
+    days = range(15)
+    for k, (sensor, colour) in enumerate(sensors):
+        d.add_points(days, [round(12 + 4 * k + 3 * math.sin(day / (2 + k)), 2) for day in days], colour, sensor)
+    # Element k is the k-th point of the list order (by line): link them so.
     for sensor, _ in sensors:
         for day in range(15):
             link(f"{sensor}, day {day}")
 
 
-def annotated_readings(d, link):
+def annotated_readings(d: plotvane.Draw, link: Link) -> None:
     """Every symbol as a marker, texts on points and an extra line."""
     sensor_readings(d, link)
     for style in range(1, 9):
-        d.AddMarker(1.5 * style, 26, style, 3, "965AC8")
+        d.AddMarker(1.5 * style, 26, plotvane.TxPointStyle(style), 3, "965AC8")
     d.AddLineGraphText("Heating on\nat 7:00", 3, 13, 0)
     d.AddLineGraphText("peak", 10, 22, 90)
     d.AddExtraLine(50, 130, 300, 130, 1, plotvane.gsDot, "C83C3C")
 
 
-def parabola_with_labels(d, link):
+def parabola_with_labels(d: plotvane.Draw, link: Link) -> None:
     line(d, link, "curve", "3C82D2", [(x, 0.4 * x * x - 6) for x in range(-6, 9)])
     d.AddXValue(-4, "cold")
     d.AddXValue(4, "warm")
 
 
-def march_highs(d, link):
+def march_highs(d: plotvane.Draw, link: Link) -> None:
     highs = [9, 11, 12, 10, 8, 9, 13, 15, 16, 14, 12, 13, 15, 17]
     line(d, link, "High", "E6503C", [(MARCH_FIRST + i, t) for i, t in enumerate(highs)])
 
 
-def quarters(d, link):
+def quarters(d: plotvane.Draw, link: Link) -> None:
     for quarter, amounts in QUARTERS.items():
         for (product, colour), amount in zip(PRODUCTS, amounts):
             d.AddGroupedData(quarter, product, amount, colour)
@@ -149,8 +151,8 @@ class Entry:
     name: str
     caption: str
     kind: str  # the output members' suffix: Pie, Bar, Line, StackedBar
-    data: Callable
-    settings: dict = field(default_factory=dict)  # property: value
+    data: Callable[[plotvane.Draw, Link], None]
+    settings: dict[str, Any] = field(default_factory=dict)  # property: value
 
 
 GRID_TOTALS = {"ShowGrid": True, "ShowBarTotal": True}
@@ -211,7 +213,7 @@ GALLERY = [
 ]
 
 
-def render(entry, folder):
+def render(entry: Entry, folder: str) -> tuple[str, int, int]:
     """Saves the entry in every format; returns the map of the pictures."""
     d = plotvane.Draw()
     d.SetImageMapParams(entry.name, True, True, True)
@@ -223,7 +225,7 @@ def render(entry, folder):
     return d.ImageMapText, d.Width, d.Height
 
 
-def figure(entry, result, folder):
+def figure(entry: Entry, result: str | tuple[str, int, int], folder: str) -> str:
     caption = f"<h2>{html.escape(entry.caption)}</h2>"
     if isinstance(result, str):
         return f'<figure id="{entry.name}">{caption}<p class="missing">Not drawn: {html.escape(result)}</p></figure>'
@@ -234,7 +236,7 @@ def figure(entry, result, folder):
             f'usemap="#{entry.name}" alt="{html.escape(entry.caption)}">{map_html}<figcaption>{files}</figcaption></figure>')
 
 
-def index_page(figures, cards):
+def index_page(figures: list[str], cards: list[str]) -> str:
     card_links = "".join(f'<a href="cards/{c}"><img src="cards/{c}" alt="{c}"></a>' for c in cards)
     return ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Plotvane gallery</title>\n<style>"
             "body{font-family:sans-serif;margin:16px} figure{display:inline-block;vertical-align:top;margin:0 16px 24px 0}"
@@ -248,12 +250,13 @@ def index_page(figures, cards):
             + "\n</body></html>\n")
 
 
-def main(folder):
+def main(folder: str) -> int:
     os.makedirs(folder, exist_ok=True)
-    figures, failed = [], False
+    figures: list[str] = []
+    failed = False
     for entry in GALLERY:
         try:
-            result = render(entry, folder)
+            result: str | tuple[str, int, int] = render(entry, folder)
         except plotvane.Error as e:
             failed = True
             print(f"{entry.name}: {e}", file=sys.stderr)

@@ -18,11 +18,11 @@ HIGHS = [9, 11, 12, 10, 8, 9, 13, 15, 16, 14, 12, 13, 15, 17]
 LOWS = [2, 3, 5, 4, 1, 0, 3, 6, 7, 6, 4, 5, 6, 8]
 
 
-def day_number(day):
+def day_number(day: datetime.date) -> int:
     return (day - DAY_ZERO).days
 
 
-def main(folder):
+def main(folder: str) -> None:
     d = plotvane.Draw()
     d.Title = "Temperatures in March (degrees C)"
     d.TitleX, d.TitleY = 50, 5
@@ -34,10 +34,9 @@ def main(folder):
     d.XTop = day_number(START) + len(HIGHS)  # to the day after the last
     d.XGrad = 2  # with a tick every second day
     d.PointStyle = plotvane.psxCircle
-    for i, (high, low) in enumerate(zip(HIGHS, LOWS)):
-        x = day_number(START + datetime.timedelta(days=i))
-        d.AddPoint(x, high, "E6503C", "High")
-        d.AddPoint(x, low, "3C82D2", "Low")
+    days = [day_number(START + datetime.timedelta(days=i)) for i in range(len(HIGHS))]
+    d.add_points(days, HIGHS, "E6503C", "High")
+    d.add_points(days, LOWS, "3C82D2", "Low")
     path = os.path.join(folder, "line_dates.png")
     d.SavePNGLine(path)
     print(path)

@@ -7,6 +7,7 @@ then open http://127.0.0.1:8000/ in a browser. Any WSGI server can host
 """
 
 import sys
+from collections.abc import Callable, Iterable
 from wsgiref.simple_server import make_server
 
 import plotvane
@@ -14,17 +15,17 @@ import plotvane
 VISITORS = [("Europe", 4200, "3C82D2"), ("Americas", 3100, "E6503C"), ("Asia", 2600, "FABE32"), ("Other", 900, "5AAA50")]
 
 
-def pie_png():
+def pie_png() -> bytes:
     d = plotvane.Draw()
     d.Title = "Visitors by continent"
     d.TitleX, d.TitleY = 10, 10
     d.ShowPercent = True  # slices labelled with their share of the total
-    for name, visitors, colour in VISITORS:
-        d.AddData(name, visitors, colour)
+    names, counts, colours = zip(*VISITORS)
+    d.add_data(names, counts, colours)
     return d.PNGPie  # the PNG file as bytes
 
 
-def application(environ, start_response):
+def application(environ: dict[str, object], start_response: Callable[..., object]) -> Iterable[bytes]:
     body = pie_png()
     start_response("200 OK", [("Content-Type", "image/png"), ("Content-Length", str(len(body)))])
     return [body]

@@ -17,7 +17,7 @@ PRODUCTS = [("Hardware", "3C82D2"), ("Software", "E6503C"), ("Services", "5AAA50
 QUARTERS = {"Q1": [40, 25, 10], "Q2": [45, 30, 12], "Q3": [38, 36, 15], "Q4": [52, 41, 18]}
 
 
-def main(folder):
+def main(folder: str) -> None:
     d = plotvane.Draw()
     d.Title = "Revenue per quarter"
     d.TitleX, d.TitleY = 50, 10

@@ -15,7 +15,14 @@
 //   plotvane.ArgumentError  (Error, TypeError) wrong argument count, a value of no
 //                           automation type, or one out of the parameter's range.
 // Each carries the DISP_E_ status as e.hresult.
+//
+// Bulk calls, Python additions in Python's own spelling, add many items with
+// the member of one item: add_data (AddData), add_points (AddPoint) and
+// add_grouped_data (AddGroupedData). Each argument is a column (columns.h); every
+// row is read and coerced as a single call's arguments are before the first is
+// added, so a bad item adds nothing and the error names its argument and row.
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 #include <memory>
 #include <mutex>
@@ -26,6 +33,7 @@
 #include "platform/com/client.h"
 #include "platform/surface/surface.h"
 #include "platform/text/utf.h"
+#include "python/columns.h"
 #include "python/variants.h"
 
 namespace pv::python {
@@ -73,6 +81,25 @@ std::vector<DISPID> IdsOfNames(IDispatch& object, const std::vector<BSTR>& names
     return ids;
 }
 
+// The IntEnum classes of the interface's enumerations, by name.
+py::dict& EnumerationClasses() {
+    static py::dict* classes = new py::dict();  // lives as long as the module
+    return *classes;
+}
+
+// A result as Python sees it: values of an enumeration type as its IntEnum.
+py::object ResultOf(const FuncDesc* f, const Variant& value) {
+    py::object plain = FromVariant(value);
+    if (!f) return plain;
+    const py::str type(f->Result.Name.data(), f->Result.Name.size());
+    if (!EnumerationClasses().contains(type)) return plain;
+    try {
+        return EnumerationClasses()[type](plain);
+    } catch (py::error_already_set&) {  // a value the enumeration does not name stays a number
+        return plain;
+    }
+}
+
 const TypeInfo& InfoOf(IDispatch& object) {
     const TypeInfo* info = nullptr;
     if (Failed(object.GetTypeInfo(0, 0, info)) || !info) throw std::runtime_error("no type information");
@@ -90,6 +117,29 @@ struct Shared {
         py::gil_scoped_release unlocked;
         std::lock_guard one(*lock);
         return InvokeMember(*object, id, flags, args, named);
+    }
+
+    // One call of a method's accessor per row of arguments already coerced to
+    // its parameter types, as Invoke would call it; stops at the first failure.
+    InvokeResult CallRows(const FuncDesc& method, std::span<const Variant> rows) const {
+        py::gil_scoped_release unlocked;
+        std::lock_guard one(*lock);
+        const std::size_t width = method.Params.size();
+        Variant none;
+        for (std::size_t at = 0; at < rows.size(); at += width) {
+            const HRESULT hr = method.Call(*object, rows.subspan(at, width), none);
+            if (Failed(hr)) {
+                InvokeResult r;
+                r.hr = DISP_E_EXCEPTION;
+                r.Excep.Scode = hr;
+                if (auto info = GetErrorInfo()) {
+                    r.Excep.Source = std::move(info->Source);
+                    r.Excep.Description = std::move(info->Description);
+                }
+                return r;
+            }
+        }
+        return {};
     }
 };
 
@@ -112,7 +162,9 @@ struct Member {
         }
         const InvokeResult r = object.Invoke(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, positional, named);
         if (!r.ok()) RaiseFailure(r, name);
-        return FromVariant(r.Value);
+        const TypeInfo& info = InfoOf(*object.object);
+        const FuncDesc* f = info.Find(id, InvokeKind::Func);
+        return ResultOf(f ? f : info.Find(id, InvokeKind::PropertyGet), r.Value);
     }
 };
 
@@ -127,7 +179,7 @@ public:
         if (!get || !get->Params.empty()) return py::cast(Member{object_, id, name});
         const InvokeResult r = object_.Invoke(id, DISPATCH_PROPERTYGET, {});
         if (!r.ok()) RaiseFailure(r, name);
-        return FromVariant(r.Value);
+        return ResultOf(get, r.Value);
     }
 
     void SetAttr(const std::string& name, py::handle value) {
@@ -147,9 +199,99 @@ public:
         return names;
     }
 
+    // Calls `member` once per row of `columns` (its arguments in order).
+    void AddRows(const std::string& call, const std::string& member, const std::vector<Column>& columns) {
+        const DISPID id = IdsOfNames(*object_.object, {FromUtf8(member)})[0];
+        const FuncDesc& f = *InfoOf(*object_.object).Find(id, InvokeKind::Func);
+        const std::size_t rows = RowCount(call, columns), width = columns.size();
+        std::vector<Variant> values(rows * width);
+        for (std::size_t c = 0; c < width; ++c) {
+            const VARTYPE type = f.Params[c].vt;
+            if (columns[c].Single()) {
+                const Variant v = columns[c].At(0, type);
+                for (std::size_t r = 0; r < rows; ++r) values[r * width + c] = v;
+            } else {
+                for (std::size_t r = 0; r < rows; ++r) values[r * width + c] = columns[c].At(r, type);
+            }
+        }
+        const InvokeResult r = object_.CallRows(f, values);
+        if (!r.ok()) RaiseFailure(r, member);
+    }
+
 private:
+    static std::size_t RowCount(const std::string& call, const std::vector<Column>& columns) {
+        const Column* first = nullptr;
+        for (const Column& c : columns) {
+            if (c.Single()) continue;
+            if (!first) first = &c;
+            else if (c.Size() != first->Size())
+                Raise(Errors().ArgumentError,
+                      call + ": " + c.Argument() + " has " + std::to_string(c.Size()) + " items where " +
+                          first->Argument() + " has " + std::to_string(first->Size()),
+                      DISP_E_BADPARAMCOUNT);
+        }
+        return first ? first->Size() : 0;
+    }
+
     Shared object_;
 };
+
+// Colours of AddData: "R" asks for the next random colour, as a single call does.
+Column ColoursOf(const std::string& call, py::handle colours) {
+    if (colours.is_none()) return Column(call, "colours", py::str("R"), true);
+    return Column(call, "colours", colours);
+}
+
+void AddData(Draw& d, py::handle names, py::handle values, py::handle colours) {
+    const std::string call = "add_data";
+    std::vector<Column> columns;
+    columns.emplace_back(call, "names", names);
+    columns.emplace_back(call, "values", values);
+    columns.push_back(ColoursOf(call, colours));
+    d.AddRows(call, "AddData", columns);
+}
+
+void AddPoints(Draw& d, py::handle xs, py::handle ys, py::handle colour, py::handle name) {
+    const std::string call = "add_points";
+    std::vector<Column> columns;
+    columns.emplace_back(call, "xs", xs);
+    columns.emplace_back(call, "ys", ys);
+    columns.emplace_back(call, "colour", colour, true);
+    columns.emplace_back(call, "name", name, true);
+    d.AddRows(call, "AddPoint", columns);
+}
+
+void AddGroupedData(Draw& d, py::handle groups, py::handle names, py::handle values, py::handle colours) {
+    const std::string call = "add_grouped_data";
+    std::vector<Column> columns;
+    columns.emplace_back(call, "groups", groups);
+    columns.emplace_back(call, "names", names);
+    columns.emplace_back(call, "values", values);
+    columns.emplace_back(call, "colours", colours);
+    d.AddRows(call, "AddGroupedData", columns);
+}
+
+// The member table as plain data, for the stubs the build writes (write_stubs.py):
+// (name, DISPID, kind, parameter names, parameter types, result type).
+py::list MemberTable() {
+    py::list table;
+    for (const FuncDesc& f : DrawFunctionTable()) {
+        py::list types;
+        for (const TypeDesc& t : f.Params) types.append(py::str(t.Name.data(), t.Name.size()));
+        const char* kind = f.Kind == InvokeKind::PropertyGet ? "get" : f.Kind == InvokeKind::PropertyPut ? "put" : "method";
+        table.append(py::make_tuple(py::str(f.Name.data(), f.Name.size()), f.MemberId, kind,
+                                    py::str(f.ParamNames.data(), f.ParamNames.size()), types,
+                                    py::str(f.Result.Name.data(), f.Result.Name.size())));
+    }
+    return table;
+}
+
+// "3.1.1.0" of "Plotvane 3.1.1.0 (64 bit)": the package's one version.
+std::string VersionNumber() {
+    const std::string text = ToUtf8(kVersionText);
+    const std::size_t start = text.find(' ') + 1;
+    return text.substr(start, text.find(' ', start) - start);
+}
 
 // Bitmap handles from BMPHandle are ints; anything that is no handle finds nothing.
 bool AsHandle(py::handle value, HBITMAP& handle) {
@@ -163,7 +305,7 @@ bool AsHandle(py::handle value, HBITMAP& handle) {
 
 }  // namespace
 
-PYBIND11_MODULE(plotvane, m) {
+PYBIND11_MODULE(_plotvane, m) {
     m.doc() = "Plotvane charts: plotvane.Draw() is the automation object Draw (interface IDraw).";
 
     ErrorTypes& errors = Errors();
@@ -185,10 +327,30 @@ PYBIND11_MODULE(plotvane, m) {
         .def("__getattr__", &Draw::GetAttr)
         .def("__setattr__", &Draw::SetAttr)
         .def("__dir__", &Draw::Dir)
-        .def("__repr__", [](const Draw&) { return std::string("<plotvane.Draw>"); });
+        .def("__repr__", [](const Draw&) { return std::string("<plotvane.Draw>"); })
+        .def("add_data", &AddData, py::arg("names"), py::arg("values"), py::arg("colours") = py::none(),
+             "AddData for each item of names and values (colours: one each; None: \"R\", random).")
+        .def("add_points", &AddPoints, py::arg("xs"), py::arg("ys"), py::arg("colour"), py::arg("name") = "",
+             "AddPoint for each x and y, all of one line (colour and name).")
+        .def("add_grouped_data", &AddGroupedData, py::arg("groups"), py::arg("names"), py::arg("values"),
+             py::arg("colours"), "AddGroupedData for each item of groups, names, values and colours.");
 
-    for (const Enumeration& e : kEnumerations)
-        for (const EnumValue& v : e.Values) m.attr(py::str(v.Name.data(), v.Name.size())) = v.Value;
+    // The enumerations as IntEnum classes, and each value by its own name too.
+    py::object intEnum = py::module_::import("enum").attr("IntEnum");
+    for (const Enumeration& e : kEnumerations) {
+        py::list values;
+        for (const EnumValue& v : e.Values) values.append(py::make_tuple(py::str(v.Name.data(), v.Name.size()), v.Value));
+        const py::str name(e.Name.data(), e.Name.size());
+        py::object cls = intEnum(name, values, py::arg("module") = "plotvane");
+        EnumerationClasses()[name] = cls;
+        m.attr(name) = cls;
+        for (const EnumValue& v : e.Values) {
+            const py::str valueName(v.Name.data(), v.Name.size());
+            m.attr(valueName) = cls.attr(valueName);
+        }
+    }
+    m.attr("__version__") = VersionNumber();
+    m.def("_member_table", &MemberTable, "The interface's member table (for the stubs).");
 
     for (auto [name, hr] : {std::pair{"E_UNEXPECTED", E_UNEXPECTED},
                             {"DISP_E_UNKNOWNNAME", DISP_E_UNKNOWNNAME},

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libbenchmark-dev pybind11-dev python3-dev python3-pytest python3-pil
   libpng-dev pngcheck libdeflate-dev
   chromium chromium-driver python3-selenium
+  python3-venv python3-pip python3-numpy mypy ccache
   "$@"
 )
 missing=()

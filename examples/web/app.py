@@ -17,7 +17,7 @@ import threading
 import urllib.parse
 from dataclasses import dataclass
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from typing import Callable
+from typing import Callable, cast
 
 import plotvane
 
@@ -32,35 +32,35 @@ FORMATS = {"png": ("PNG", "image/png"), "gif": ("GIF", "image/gif"), "jpg": ("JP
            "bmp": ("BMP", "image/bmp")}
 
 
-def link(d, chart, element, title):
+def link(d: plotvane.Draw, chart: str, element: str, title: str) -> None:
     # The map escapes URL and title for their attributes; the element is quoted for the path.
     d.AddMapArea(f"/click/{chart}/{urllib.parse.quote(element)}", title, "")
 
 
-def region_pie(d):
+def region_pie(d: plotvane.Draw) -> None:
     for name, amount, colour in REGIONS:
         d.AddData(name, amount, colour)
         link(d, "pie", name, f"{name}: {amount}")
 
 
-def monthly_bars(d):
+def monthly_bars(d: plotvane.Draw) -> None:
     d.ShowGrid = True
     d.ShowBarTotal = True
+    d.add_data([month for month, _ in MONTHS], [amount for _, amount in MONTHS], ["3C82D2"] * len(MONTHS))
     for month, amount in MONTHS:
-        d.AddData(month, amount, "3C82D2")
         link(d, "bar", month, f"{month}: {amount}")
 
 
-def daily_visits(d):
+def daily_visits(d: plotvane.Draw) -> None:
     d.PointStyle = plotvane.psxDot
     d.PointSize = 3
     for line, (colour, counts) in VISITS.items():
+        d.add_points(range(1, len(counts) + 1), counts, colour, line)
         for day, count in enumerate(counts, 1):
-            d.AddPoint(day, count, colour, line)
             link(d, "line", f"{line}-{day}", f"{line}, day {day}: {count}")
 
 
-def quarterly_revenue(d):
+def quarterly_revenue(d: plotvane.Draw) -> None:
     for quarter, amounts in QUARTERS.items():
         for (product, colour), amount in zip(PRODUCTS, amounts):
             d.AddGroupedData(quarter, product, amount, colour)
@@ -71,13 +71,13 @@ def quarterly_revenue(d):
 class Chart:
     title: str
     kind: str  # the output members' suffix: Pie, Bar, Line, StackedBar
-    graph_type: int
-    data: Callable
+    graph_type: plotvane.TxGraphType
+    data: Callable[[plotvane.Draw], None]
     # Legend entries take the link of their position, which matches the data only
     # where every legend entry is one item (pie, bars); lines and stacks keep theirs unlinked.
     legend_links: bool
 
-    def draw(self, name):
+    def draw(self, name: str) -> plotvane.Draw:
         d = plotvane.Draw()
         d.Title = self.title
         d.TitleX, d.TitleY = 10, 8
@@ -94,7 +94,7 @@ CHARTS = {
 }
 
 
-def chart_figure(name, chart):
+def chart_figure(name: str, chart: Chart) -> str:
     try:
         d = chart.draw(name)
         d.DummyGraph(chart.graph_type)  # renders only for the map, which describes this very picture
@@ -104,7 +104,7 @@ def chart_figure(name, chart):
             f'height="{d.Height}" usemap="#{name}" alt="{html.escape(chart.title)}">{d.ImageMapText}</figure>')
 
 
-def dashboard_page():
+def dashboard_page() -> str:
     figures = "\n".join(chart_figure(name, chart) for name, chart in CHARTS.items())
     return ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Sales dashboard</title>\n"
             "<style>body{display:flex;flex-wrap:wrap;align-items:flex-start;margin:8px;font-family:sans-serif}"
@@ -112,10 +112,24 @@ def dashboard_page():
             f"<body>\n{figures}\n</body></html>\n")
 
 
+class DashboardServer(ThreadingHTTPServer):
+    """A threading server (one thread per connection) that keeps the latest clicks."""
+
+    def __init__(self, address: tuple[str, int], verbose: bool) -> None:
+        super().__init__(address, Handler)
+        self.clicks: collections.deque[list[str]] = collections.deque(maxlen=1000)  # bounded
+        self.clicks_lock = threading.Lock()
+        self.verbose = verbose
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"  # keep-alive, so every response carries its length
 
-    def do_GET(self):
+    @property
+    def dashboard(self) -> DashboardServer:
+        return cast(DashboardServer, self.server)
+
+    def do_GET(self) -> None:
         parts = urllib.parse.urlsplit(self.path).path.strip("/").split("/")
         try:
             if parts == [""]:
@@ -125,31 +139,32 @@ class Handler(BaseHTTPRequestHandler):
             elif parts[0] == "click" and len(parts) == 3 and parts[1] in CHARTS:
                 self.record_click(parts[1], urllib.parse.unquote(parts[2]))
             elif parts == ["clicks"]:
-                with self.server.clicks_lock:
-                    clicks = list(self.server.clicks)
+                with self.dashboard.clicks_lock:
+                    clicks = list(self.dashboard.clicks)
                 self.reply(200, "application/json", json.dumps(clicks).encode())
             else:
                 self.reply(404, "text/plain; charset=utf-8", b"Not found.\n")
         except plotvane.Error as e:
             self.reply(500, "text/plain; charset=utf-8", f"{e}\n".encode())
 
-    def chart_picture(self, file_name):
+    def chart_picture(self, file_name: str) -> None:
         name, _, extension = file_name.partition(".")
         if name not in CHARTS or extension not in FORMATS:
             self.reply(404, "text/plain; charset=utf-8", b"Not found.\n")
             return
         chart = CHARTS[name]
         prefix, content_type = FORMATS[extension]
-        self.reply(200, content_type, getattr(chart.draw(name), prefix + chart.kind))
+        picture: bytes = getattr(chart.draw(name), prefix + chart.kind)
+        self.reply(200, content_type, picture)
 
-    def record_click(self, chart, element):
-        with self.server.clicks_lock:
-            self.server.clicks.append([chart, element])
+    def record_click(self, chart: str, element: str) -> None:
+        with self.dashboard.clicks_lock:
+            self.dashboard.clicks.append([chart, element])
         body = (f'<!DOCTYPE html>\n<title>Click</title><p id="ack">You clicked {html.escape(element)} '
                 f'on the {html.escape(chart)} chart.</p><p><a href="/">Back to the dashboard</a></p>\n')
         self.reply(200, "text/html; charset=utf-8", body.encode())
 
-    def reply(self, status, content_type, body):
+    def reply(self, status: int, content_type: str, body: bytes) -> None:
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
@@ -157,18 +172,14 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
-    def log_message(self, format, *args):
-        if self.server.verbose:
+    def log_message(self, format: str, *args: object) -> None:
+        if self.dashboard.verbose:
             super().log_message(format, *args)
 
 
-def make_server(host="127.0.0.1", port=0, verbose=False):
-    """A threading server (one thread per connection); port 0 picks a free port."""
-    server = ThreadingHTTPServer((host, port), Handler)
-    server.clicks = collections.deque(maxlen=1000)  # the latest clicks, bounded
-    server.clicks_lock = threading.Lock()
-    server.verbose = verbose
-    return server
+def make_server(host: str = "127.0.0.1", port: int = 0, verbose: bool = False) -> DashboardServer:
+    """The dashboard's server; port 0 picks a free port."""
+    return DashboardServer((host, port), verbose)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/regional/regional.h"
@@ -11,61 +13,85 @@ namespace pv {
 namespace {
 
 // Significant digits (no trailing zeros) and the decimal exponent of the first one:
-// value = d.ddd x 10^exponent.
+// value = d.ddd x 10^exponent. Fixed arrays: a point of a line graph is formatted
+// twice as it is added, so this stays off the heap.
 struct Decimal {
-    std::string digits;
+    char digits[20];
+    int count = 0;
     int exponent = 0;
 };
+
+// The digits and exponent of scientific text "d.ddde+XX".
+Decimal ScientificDigits(std::string_view text) {
+    std::size_t e = text.find('e');
+    Decimal d;
+    for (char c : text.substr(0, e))
+        if (c != '.') d.digits[d.count++] = c;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    d.exponent);
+    return d;
+}
 
 // Rounds the first 18 significant digits (themselves rounded to nearest) to
 // `precision` digits, a next digit of 5 or more rounding the magnitude up.
 Decimal RoundToDigits(double magnitude, int precision) {
     char buf[64];
+    if (precision <= 15 && magnitude >= std::numeric_limits<double>::min()) {
+        // The shortest digits that read back as a normal value, when there are at
+        // most `precision` of them, are the answer: the value lies within 0.12 units
+        // of their 15th digit, too close for its 18 digits to round elsewhere.
+        auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        Decimal d = ScientificDigits(std::string_view(buf, res.ptr - buf));
+        if (d.count <= precision) return d;
+    }
     auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
-    std::string_view text(buf, res.ptr - buf);  // "d.ddddddddddddddddde+XX"
-    std::size_t e = text.find('e');
-    Decimal d;
-    for (char c : text.substr(0, e))
-        if (c != '.') d.digits += c;
-    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
-                    d.exponent);
+    Decimal d = ScientificDigits(std::string_view(buf, res.ptr - buf));
     bool up = d.digits[precision] >= '5';
-    d.digits.resize(precision);
+    d.count = precision;
     for (int i = precision - 1; up && i >= 0; --i) {
         up = d.digits[i] == '9';
         d.digits[i] = up ? '0' : char(d.digits[i] + 1);
     }
     if (up) {  // 9.99... became 10.0...
-        d.digits.insert(d.digits.begin(), '1');
+        std::memmove(d.digits + 1, d.digits, std::size_t(d.count++));
+        d.digits[0] = '1';
         ++d.exponent;
     }
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
     return d;
 }
 
-std::string FixedText(const Decimal& d) {
-    std::string out;
-    if (d.exponent < 0) {
-        out = "0." + std::string(-d.exponent - 1, '0') + d.digits;
-    } else if (int(d.digits.size()) <= d.exponent + 1) {
-        out = d.digits + std::string(d.exponent + 1 - d.digits.size(), '0');
-    } else {
-        out = d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
-    }
-    return out;
-}
-
-std::string ScientificText(const Decimal& d) {
-    std::string out = d.digits.substr(0, 1);
-    if (d.digits.size() > 1) out += "." + d.digits.substr(1);
-    return out + "E" + std::to_string(d.exponent);
-}
-
-std::u16string Widen(std::string_view ascii, char16_t decimalSeparator) {
-    std::u16string out;
-    out.reserve(ascii.size());
+// Appends ASCII text, its "." as the decimal separator.
+void Append(std::u16string& out, std::string_view ascii, char16_t decimalSeparator) {
     for (char c : ascii) out += c == '.' ? decimalSeparator : char16_t(c);
-    return out;
+}
+
+void AppendFixed(std::u16string& out, const Decimal& d, char16_t separator) {
+    const std::string_view digits(d.digits, std::size_t(d.count));
+    if (d.exponent < 0) {
+        out += u'0';
+        out += separator;
+        out.append(std::size_t(-d.exponent - 1), u'0');
+        Append(out, digits, separator);
+    } else if (d.count <= d.exponent + 1) {
+        Append(out, digits, separator);
+        out.append(std::size_t(d.exponent + 1 - d.count), u'0');
+    } else {
+        Append(out, digits.substr(0, std::size_t(d.exponent + 1)), separator);
+        out += separator;
+        Append(out, digits.substr(std::size_t(d.exponent + 1)), separator);
+    }
+}
+
+void AppendScientific(std::u16string& out, const Decimal& d, char16_t separator) {
+    out += char16_t(d.digits[0]);
+    if (d.count > 1) {
+        out += separator;
+        Append(out, std::string_view(d.digits + 1, std::size_t(d.count - 1)), separator);
+    }
+    char exponent[8];
+    out += u'E';
+    Append(out, std::string_view(exponent, std::to_chars(exponent, exponent + sizeof exponent, d.exponent).ptr), separator);
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -98,33 +124,33 @@ bool TrySpecial(std::u16string_view text, double& value) {
 }
 
 // [sign] digits [sep digits] [E [sign] digits], at least one mantissa digit, into
-// plain ASCII with "." as the point; empty when the text has another form.
-std::string NormaliseNumber(std::u16string_view text, char16_t decimalSeparator) {
-    std::string out;
-    std::size_t i = 0;
+// plain ASCII with "." as the point, written to `out` (room for text.size() chars:
+// the plain form is never longer); its length, or 0 when the text has another form.
+std::size_t NormaliseNumber(std::u16string_view text, char16_t decimalSeparator, char* out) {
+    std::size_t i = 0, n = 0;
     auto digits = [&] {
         std::size_t start = i;
-        while (i < text.size() && IsDigit(text[i])) out += char(text[i++]);
+        while (i < text.size() && IsDigit(text[i])) out[n++] = char(text[i++]);
         return i - start;
     };
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        if (text[i] == u'-') out += '-';
+        if (text[i] == u'-') out[n++] = '-';
         ++i;
     }
     std::size_t mantissa = digits();
     if (i < text.size() && text[i] == decimalSeparator) {
-        out += '.';
+        out[n++] = '.';
         ++i;
         mantissa += digits();
     }
-    if (mantissa == 0) return {};
+    if (mantissa == 0) return 0;
     if (i < text.size() && (text[i] == u'E' || text[i] == u'e')) {
-        out += 'e';
+        out[n++] = 'e';
         ++i;
-        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) out += char(text[i++]);
-        if (digits() == 0) return {};
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) out[n++] = char(text[i++]);
+        if (digits() == 0) return 0;
     }
-    return i == text.size() ? out : std::string();
+    return i == text.size() ? n : 0;
 }
 
 // Decimal exponent of the first significant digit of a normalised number text.
@@ -153,18 +179,25 @@ std::u16string FloatToStrG(double value, int precision, const FormatSettings& fs
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
     if (value == 0) return u"0";
     precision = std::clamp(precision, 1, 17);
-    Decimal d = RoundToDigits(std::fabs(value), precision);
+    const Decimal d = RoundToDigits(std::fabs(value), precision);
+    std::u16string text;
+    text.reserve(24);
+    if (value < 0) text += u'-';
     // Integer digits d.exponent + 1 at most `precision`, and at least 1E-5.
-    bool fixed = d.exponent < precision && d.exponent >= -5;
-    std::string text = (value < 0 ? "-" : "") + (fixed ? FixedText(d) : ScientificText(d));
-    return Widen(text, fs.DecimalSeparator);
+    if (d.exponent < precision && d.exponent >= -5) AppendFixed(text, d, fs.DecimalSeparator);
+    else AppendScientific(text, d, fs.DecimalSeparator);
+    return text;
 }
 
 bool TryStrToFloat(std::u16string_view text, double& value, const FormatSettings& fs) {
     while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
     if (TrySpecial(text, value)) return true;
-    std::string plain = NormaliseNumber(text, fs.DecimalSeparator);
+    // Every stored value is parsed on each rendering: short texts stay on the stack.
+    char small[64];
+    std::string large(text.size() > sizeof small ? text.size() : 0, '\0');
+    char* buffer = large.empty() ? small : large.data();
+    const std::string_view plain(buffer, NormaliseNumber(text, fs.DecimalSeparator, buffer));
     if (plain.empty()) return false;
     double parsed = 0;
     auto res = std::from_chars(plain.data(), plain.data() + plain.size(), parsed);
