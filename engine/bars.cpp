@@ -3,6 +3,7 @@
 // read-back figures that the stacked charts share.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -92,7 +93,8 @@ public:
         const int x = Across(bar, pv_.MeasureTextWidth(text));
         if (under) {
             canvas_.TextOut(x, end + 1, text);
-            pv_.TextBottom = std::max(pv_.TextBottom, end + 1 + std::abs(pv_.FLabelFont.Size));
+            pv_.TextBottom = std::max(pv_.TextBottom,
+                                       TPlotvane::ClampPixel(std::int64_t(end) + 1 + std::abs(std::int64_t(pv_.FLabelFont.Size))));
         } else {
             canvas_.TextOut(x, end - pv_.MeasureTextHeight(u"X") - 1, text);
         }
