@@ -81,50 +81,69 @@ const std::vector<ScriptCall>& EveryKindOfData() {
     return calls;
 }
 
-// The other way of drawing the same texts: turned, in percent, legend across.
-const std::vector<ScriptCall>& TurnedTexts() {
-    static const std::vector<ScriptCall> calls = {
-        Put(u"LabelVertical", true), Put(u"BarTotalVertical", true), Put(u"ShowPercent", true),
-        Put(u"XValuesVertical", false), Put(u"LegendVertical", false), Put(u"StackedTextAlign", I4(1)),
-        Put(u"LineGraphTextAlign", I4(8)), Put(u"TitleTextAlign", I4(8)),
+// The ways of placing the texts: as they come, turned and in percent, and
+// aligned to either side of their reference.
+const std::vector<std::vector<ScriptCall>>& TextLayouts() {
+    static const std::vector<std::vector<ScriptCall>> layouts = {
+        {},
+        {Put(u"LabelVertical", true), Put(u"BarTotalVertical", true), Put(u"ShowPercent", true),
+         Put(u"XValuesVertical", false), Put(u"LegendVertical", false), Put(u"StackedTextAlign", I4(1)),
+         Put(u"LineGraphTextAlign", I4(8)), Put(u"TitleTextAlign", I4(8))},
+        {Put(u"StackedTextAlign", I4(2)), Put(u"LegendAlign", I4(8)), Put(u"LineGraphTextAlign", I4(2)),
+         Put(u"TitleTextAlign", I4(5)), Put(u"LegendInvert", true)},
+        {Put(u"StackedTextAlign", I4(5)), Put(u"LabelVertical", true), Put(u"LegendAlign", I4(4)),
+         Put(u"LineGraphTextAlign", I4(6))},
     };
-    return calls;
+    return layouts;
 }
 
-// Each member at the ends of what a script can give it.
-std::vector<ScriptCall> ExtremeCalls() {
-    std::vector<ScriptCall> calls;
+// One case: the calls that take the object to an extreme.
+using Case = std::vector<ScriptCall>;
+
+std::string Describe(const Case& c) {
+    std::string text;
+    for (const ScriptCall& call : c) text += ToUtf8(call.member) + ::testing::PrintToString(call.args) + " ";
+    return text;
+}
+
+// Each member at the ends of what a script can give it; bar width and gap
+// together, as the layout of one depends on the other.
+std::vector<Case> ExtremeCases() {
+    std::vector<Case> cases;
     const char16_t* whole[] = {u"LabelSize",     u"LegendTextSize", u"TitleSize",      u"AxisTextSize",
                                u"LineGraphTextSize", u"StackedTextSize", u"TextSize",   u"BarWidth",
                                u"BarGap",        u"LineGraphTextX", u"LineGraphTextY", u"TrendLineWidth",
                                u"Decimals",      u"DPI"};
     for (const char16_t* p : whole)
-        for (std::int32_t v : {kMin, kMin + 1, -1, kMax}) calls.push_back(Put(p, I4(v)));
+        for (std::int32_t v : {kMin, kMin + 1, -1, kMax}) cases.push_back({Put(p, I4(v))});
     // 16-bit settings at their largest: sums of several stay within 32 bits.
     const char16_t* sizes[] = {u"OriginX", u"OriginY", u"MaxX", u"MaxY", u"XAxisNegative", u"YAxisNegative",
                                u"LegendX", u"LegendY", u"Square", u"Padding", u"TitleX", u"TitleY",
                                u"PieDia", u"Offset", u"CenterX", u"CenterY", u"LineWidth", u"PointSize",
                                u"XMarkSize", u"YMarkSize"};
-    for (const char16_t* p : sizes) calls.push_back(Put(p, I4(65535)));
+    for (const char16_t* p : sizes) cases.push_back({Put(p, I4(65535))});
     const char16_t* scales[] = {u"YTop", u"YGrad", u"XTop", u"XGrad", u"XOffset", u"YOffset"};
     for (const char16_t* p : scales)
-        for (double v : {-kHuge, -1e300, 1e-300, 1e300, kHuge}) calls.push_back(Put(p, v));
-    for (float a : {-3e38f, 3e38f}) calls.push_back(Put(u"StartAngle", a));
+        for (double v : {-kHuge, -1e300, 1e-300, 1e300, kHuge}) cases.push_back({Put(p, v)});
+    for (float a : {-3e38f, 3e38f}) cases.push_back({Put(u"StartAngle", a)});
     for (double v : {-kHuge, kHuge, 1e300, -1e300}) {
-        calls.push_back(Method(u"AddData", {u"z", v, u""}));
-        calls.push_back(Method(u"AddGroupedData", {u"g", u"z", v, u""}));
-        calls.push_back(Method(u"AddPoint", {v, 1.0, u"FF0000", u"one"}));
-        calls.push_back(Method(u"AddPoint", {1.0, v, u"FF0000", u"one"}));
-        calls.push_back(Method(u"AddLineGraphText", {u"far", v, v, 45.0f}));
-        calls.push_back(Method(u"AddMarker", {v, -v, I4(3), I4(4), u""}));
+        cases.push_back({Method(u"AddData", {u"z", v, u""})});
+        cases.push_back({Method(u"AddGroupedData", {u"g", u"z", v, u""})});
+        cases.push_back({Method(u"AddPoint", {v, 1.0, u"FF0000", u"one"})});
+        cases.push_back({Method(u"AddPoint", {1.0, v, u"FF0000", u"one"})});
+        cases.push_back({Method(u"AddLineGraphText", {u"far", v, v, 45.0f})});
+        cases.push_back({Method(u"AddMarker", {v, -v, I4(3), I4(4), u""})});
     }
     for (std::int32_t v : {kMin, kMax}) {
-        calls.push_back(Method(u"AddText", {u"far", I4(v), I4(~v), 90.0f}));
-        calls.push_back(Method(u"AddExtraLine", {I4(v), I4(0), I4(~v), I4(v), I4(1), I4(0), u""}));
-        calls.push_back(Method(u"AddExtraLine", {I4(0), I4(0), I4(10), I4(10), I4(v), I4(1), u""}));
-        calls.push_back(Method(u"AddMarker", {1.0, 1.0, I4(4), I4(v), u""}));
+        cases.push_back({Method(u"AddText", {u"far", I4(v), I4(~v), 90.0f})});
+        cases.push_back({Method(u"AddExtraLine", {I4(v), I4(0), I4(~v), I4(v), I4(1), I4(0), u""})});
+        cases.push_back({Method(u"AddExtraLine", {I4(0), I4(0), I4(10), I4(10), I4(v), I4(1), u""})});
+        cases.push_back({Method(u"AddMarker", {1.0, 1.0, I4(4), I4(v), u""})});
     }
-    return calls;
+    constexpr std::int32_t kSpan[] = {kMin, kMin / 2, kMax / 2, kMax};
+    for (std::int32_t width : kSpan)
+        for (std::int32_t gap : kSpan) cases.push_back({Put(u"BarWidth", I4(width)), Put(u"BarGap", I4(gap))});
+    return cases;
 }
 
 // Every chart kind, vertical and horizontal where it has both.
@@ -135,16 +154,17 @@ struct ChartKind {
 constexpr ChartKind kKinds[] = {{0, true}, {1, true}, {1, false}, {2, true}, {3, true}, {3, false}};
 
 TEST(ExtremeSettingsTest, EveryChartKindDrawsOrFailsThroughTheErrorPath) {
-    for (bool turned : {false, true}) {
-        for (const ScriptCall& extreme : ExtremeCalls()) {
+    for (std::size_t layout = 0; layout < TextLayouts().size(); ++layout) {
+        for (const Case& extreme : ExtremeCases()) {
             for (const ChartKind& kind : kKinds) {
-                SCOPED_TRACE(ToUtf8(extreme.member) + " " + ::testing::PrintToString(extreme.args) + " kind " +
+                SCOPED_TRACE(Describe(extreme) + "kind " +
                              std::to_string(kind.graphType) + (kind.vertical ? "" : " horizontal") +
-                             (turned ? " turned" : ""));
+                             " layout " + std::to_string(layout));
                 ComPtr<Tdraw> draw = Tdraw::Create();
                 CallAll(*draw, EveryKindOfData());
-                if (turned) CallAll(*draw, TurnedTexts());
-                CallAll(*draw, {Put(u"VerticalBars", kind.vertical), extreme});
+                CallAll(*draw, TextLayouts()[layout]);
+                CallAll(*draw, {Put(u"VerticalBars", kind.vertical)});
+                CallAll(*draw, extreme);
                 const InvokeResult r = Invoke(*draw, Method(u"DummyGraph", {I4(kind.graphType)}));
                 if (r.hr != S_OK) {
                     EXPECT_EQ(r.hr, DISP_E_EXCEPTION);
