@@ -26,6 +26,7 @@ echo "sanitized build: ${SECONDS} s"
 export LC_ALL=C.UTF-8
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
 SECONDS=0
 ctest --test-dir "$build" --output-on-failure -j2
 echo "sanitized suite: ${SECONDS} s"
