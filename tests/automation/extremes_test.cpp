@@ -175,6 +175,22 @@ TEST(ExtremeSettingsTest, EveryChartKindDrawsOrFailsThroughTheErrorPath) {
     }
 }
 
+// The encoders' own settings at their ends: every format still gives its bytes.
+TEST(ExtremeSettingsTest, EncoderSettingsAtTheirEnds) {
+    for (const char16_t* setting : {u"DPI", u"JPegQuality"}) {
+        for (std::int32_t v : {kMin, -1, kMax}) {
+            for (const char16_t* output : {u"PNGBar", u"JPGBar", u"GIFBar", u"BMPBar"}) {
+                SCOPED_TRACE(ToUtf8(setting) + " " + std::to_string(v) + " " + ToUtf8(output));
+                ComPtr<Tdraw> draw = Tdraw::Create();
+                CallAll(*draw, {Method(u"AddData", {u"a", 5.0, u""}), Put(setting, I4(v))});
+                const InvokeResult r = Invoke(*draw, {output, DISPATCH_PROPERTYGET, {}});
+                ASSERT_EQ(r.hr, S_OK) << ToUtf8(r.Excep.Description);
+                EXPECT_EQ(r.Value.vt(), VT_ARRAY | VT_UI1);
+            }
+        }
+    }
+}
+
 // The total of a bar below the baseline stands under it, one label height deep:
 // with the largest label size that depth is held at the pixel limit instead of
 // wrapping round to a row above the picture.
