@@ -46,7 +46,7 @@ fuzz_smoke() {
   # shellcheck disable=SC2046
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-findings/$name-" "$work" $(corpus_of "$name" | while read -r d; do [ ! -d "$d" ] || echo "$d"; done) >"$log" 2>&1 || status=$?
-  grep -E '^#[0-9]+ +DONE' "$log" | tail -1 | sed "s/^/$name: /" || true
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 | sed "s/^/$name: /" || true
   if [ "$status" -ne 0 ]; then
     tail -n 60 "$log"
     local found
