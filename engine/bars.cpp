@@ -3,6 +3,7 @@
 // read-back figures that the stacked charts share.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -71,7 +72,8 @@ public:
                                 : pv_.AddPrefixSuffix(pv_.NumberText(bar.value, pattern_));
     }
 
-    // Distance from the origin of a value's end of the bar.
+    // Distance from the origin of a value's end of the bar. It and a text's extent
+    // each reach 2^30 pixels, so their sums are made in 64 bits and held again.
     int Reach(double value) const { return TPlotvane::RoundPixel((value - pv_.FYOffset) * u_); }
 
     void VerticalTotal(const TBar& bar) {
@@ -83,7 +85,7 @@ public:
         if (pv_.FBarTotalVertical) {
             canvas_.Font = turned_;
             const int width = pv_.MeasureTextWidth(text);
-            const int y = under ? end + width + 3 : end - 3;
+            const int y = under ? TPlotvane::ClampPixel(std::int64_t(end) + width + 3) : end - 3;
             canvas_.TextOut(Across(bar, pv_.MeasureTextHeight(text)), y, text);
             if (under) pv_.TextBottom = std::max(pv_.TextBottom, y);
             canvas_.Font = pv_.FLabelFont;
@@ -92,7 +94,8 @@ public:
         const int x = Across(bar, pv_.MeasureTextWidth(text));
         if (under) {
             canvas_.TextOut(x, end + 1, text);
-            pv_.TextBottom = std::max(pv_.TextBottom, end + 1 + std::abs(pv_.FLabelFont.Size));
+            pv_.TextBottom = std::max(pv_.TextBottom,
+                                       TPlotvane::ClampPixel(std::int64_t(end) + 1 + std::abs(std::int64_t(pv_.FLabelFont.Size))));
         } else {
             canvas_.TextOut(x, end - pv_.MeasureTextHeight(u"X") - 1, text);
         }
@@ -143,7 +146,7 @@ public:
         const int y = Along(bar, nameHeight);
         const int end = pv_.FOriginX + Reach(bar.height);
         if (!pv_.FShowPercent && bar.below) {
-            const int x = end - pv_.MeasureTextWidth(text) - 2;
+            const int x = TPlotvane::ClampPixel(std::int64_t(end) - pv_.MeasureTextWidth(text) - 2);
             canvas_.TextOut(x, y, text);
             pv_.TextLeft = std::min(pv_.TextLeft, x);
         } else {

@@ -81,7 +81,8 @@ void DrawVerticalValue(TStackPainter& p, const TSegment& s, int left, int lo, in
     const std::u16string text = p.BeginValue(s);
     if (text.empty()) return;
     TPlotvane& pv = p.pv_;
-    const int w = int(p.layout_.width);
+    // Sums of a 32-bit width and positions up to 2^30 need more than 32 bits.
+    const long long w = static_cast<long long>(p.layout_.width);
     const TStackedTextAlign align = pv.FStackedTextAlign;
     const bool turned = align == dgstCentreV || align == dgstLeftV || align == dgstRightV;
     if (turned) p.canvas_.Font.Escapement = Upward;
@@ -97,8 +98,8 @@ void DrawVerticalValue(TStackPainter& p, const TSegment& s, int left, int lo, in
         case dgstRightH:
         case dgstRightV: x = left + w + 3; break;
     }
-    const long long y = turned ? (lo + hi + width) / 2 : (lo + hi - height) / 2;
-    p.canvas_.TextOut(int(x), int(y), text);
+    const long long y = turned ? (0LL + lo + hi + width) / 2 : (0LL + lo + hi - height) / 2;
+    p.canvas_.TextOut(TPlotvane::ClampPixel(x), TPlotvane::ClampPixel(y), text);
 }
 
 // Value text of a horizontal segment, always upright, centred on its length.
@@ -119,7 +120,7 @@ void DrawHorizontalValue(TStackPainter& p, const TSegment& s, std::size_t i, int
         case dgstRightH:
         case dgstRightV: y = y1 + 3; break;
     }
-    p.canvas_.TextOut(int(x), int(y), text);
+    p.canvas_.TextOut(TPlotvane::ClampPixel(x), TPlotvane::ClampPixel(y), text);
 }
 
 }  // namespace

@@ -359,6 +359,26 @@ TEST(BarBadInput, SettingsAndDataGiveAPicture) {
     }
 }
 
+// A total as wide as text measuring goes (2^30 pixels) at the end of a bar as far
+// below the baseline: its far edge lies beyond 32 bits and is held at the pixel
+// limit, so TextBottom (vertical) and TextLeft (horizontal) follow it there.
+TEST(BarBadInput, WidestTotalUnderTheFurthestBar) {
+    constexpr Integer limit = Integer(1) << 30;
+    for (TGraphType type : {dgtVBar, dgtHBar}) {
+        TPlotvane pv(kUS);
+        pv.FShowLegend = pv.FShowLabel = pv.FShowNumbers = false;
+        pv.FShowBarTotal = pv.FBarTotalVertical = true;
+        pv.FOriginX = 0;
+        pv.FLabelFont.Size = 1600;
+        pv.FPrefix = std::u16string(600000, u'W');
+        pv.AddData(u"A", -1e300, u"FF0000");
+        pv.FYTop = 1;
+        Render(pv, type);
+        if (type == dgtVBar) EXPECT_EQ(pv.TextBottom, limit);
+        else EXPECT_EQ(pv.TextLeft, -limit);
+    }
+}
+
 // The handle rendering makes no data check: a bar chart without bars is axes only.
 TEST(BarBadInput, HandleWithoutDataDrawsTheFrame) {
     for (TGraphType type : {dgtVBar, dgtHBar}) {

@@ -2,6 +2,7 @@
 a legend entry reach their URLs, and the screenshot shows the pictures the server drew."""
 
 import io
+import os
 import re
 import shutil
 import sys
@@ -80,7 +81,10 @@ def browser():
     for flag in CHROMIUM_FLAGS + [f"--user-data-dir={profile}"]:
         options.add_argument(flag)
     try:
-        driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+        # The browser is only the client: the sanitizer runtime that the sanitized
+        # suite preloads for the module stays out of it.
+        env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+        driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver", env=env),
                                   options=options)
     except (WebDriverException, OSError) as e:
         shutil.rmtree(profile, ignore_errors=True)
