@@ -162,7 +162,7 @@ test_dll() {  # win64 | win32
   fi
   # A minute or two for every 32-bit process under the emulator.
   local limit=120
-  [ "$bits" = 32 ] && limit=600
+  [ "$bits" = 32 ] && limit=900
   local status=0
   if [ "$bits" = 64 ]; then
     run "$loader" 60 "$build/pv_client.exe" >/dev/null || status=$?
