@@ -10,18 +10,10 @@
 
 #include "platform/text/text.h"
 #include "platform/text/utf.h"
+#include "tests/platform/text/ink.h"
 
 namespace pv::text {
 namespace {
-
-using Pixels = std::set<std::pair<int, int>>;
-
-Pixels PixelsOf(const Rendered& r) {
-    Pixels p;
-    for (const Span& s : r.ink)
-        for (int x = s.x0; x < s.x1; ++x) p.insert({x, s.y});
-    return p;
-}
 
 Pixels Draw(const FontSpec& f, std::u16string_view text, int escapement = 0) {
     return PixelsOf(Render(f, text, 0, 0, escapement));

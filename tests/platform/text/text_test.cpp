@@ -1,4 +1,5 @@
 #include "platform/text/text.h"
+#include "tests/platform/text/ink.h"
 #include "platform/text/utf.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,6 @@
 
 namespace pv::text {
 namespace {
-
-using Pixels = std::set<std::pair<int, int>>;
-
-Pixels PixelsOf(const Rendered& r) {
-    Pixels p;
-    for (const Span& s : r.ink)
-        for (int x = s.x0; x < s.x1; ++x) p.insert({x, s.y});
-    return p;
-}
 
 FontSpec Font(std::u16string name, int em = 11) {
     FontSpec f;
