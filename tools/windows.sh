@@ -2,8 +2,8 @@
 # Builds the Windows deliverables, Plotvane64.dll (build-win64/) and Plotvane32.dll
 # (build-win32/), with mingw-w64 from the same sources as the Linux library.
 # Installs what is missing (compilers, widl, Wine, qemu-user for 32-bit Wine on
-# kernels that refuse 32-bit programs), cross-builds FreeType,
-# libjpeg-turbo and giflib once per machine into $PV_WIN_CACHE (default
+# kernels that refuse 32-bit programs), cross-builds FreeType, libjpeg-turbo,
+# giflib, libdeflate, HarfBuzz and FriBidi once per machine into $PV_WIN_CACHE (default
 # ~/.cache/plotvane-win), then builds both DLLs and prints where they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
