@@ -348,6 +348,15 @@ public:
     std::u16string FImageMapExtra;
     std::u16string FImageMapText;  // markup of the last rendering
 
+    // ---- Web output: SVG, high-density rasters, text alternatives. At their
+    // defaults every classic output is what it was.
+    double FScale = 1;     // raster pixels per chart unit, 1 to 4
+    bool FIMAlt = false;   // an area without a title gets the item's name and value as alt
+    // Below 1 reads back 1, above 4 reads back 4; NaN keeps the value.
+    void SetScale(double scale) {
+        if (scale == scale) FScale = scale < 1 ? 1 : scale > 4 ? 4 : scale;
+    }
+
     // ---- Read-back values of the last rendering (0 before it and after ClearData)
     double FXPixelsPerUnit = 0;
     double FYPixelsPerUnit = 0;
@@ -521,6 +530,13 @@ public:
     // GetGraph's steps up to the picture in FBitmap: map text emptied, data
     // checked, drawing steps, free texts and extra lines.
     void DrawGraph(TGraphType graphType);
+    // The graph as a standalone SVG document in the chart's own units, the map's
+    // areas as links; the image map text is made as for the raster outputs.
+    std::u16string SVG(TGraphType graphType);
+    // Plain sentences describing the last rendered graph (empty before one).
+    std::u16string AltText();
+    // The last rendered graph's data as an HTML table (empty before one).
+    std::u16string DataTableHTML();
     // A new FBitmap whose pixel format and palette follow the colour census.
     void PrepareBitmap(TGraphType graphType);
     // Sizes FBitmap to Width x Height and fills it with BGColor.
