@@ -38,6 +38,7 @@ bool HasLink(const TPlotvane& pv, Integer k) {
 // Appends "<area shape=... coords=... href=... title=... extra alt=... />" for link entry k.
 void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<Integer> coords, Integer k) {
     if (!HasLink(pv, k)) return;
+    pv.FImageMapAreas.push_back({shape, std::vector<Integer>(coords), k});
     const std::u16string& url = pv.IMURLList[std::size_t(k)];
     const std::u16string& title = pv.IMTitleList[std::size_t(k)];
     std::u16string& out = pv.FImageMapText;
