@@ -72,10 +72,14 @@ TEST(Svg, DocumentOfEachKindHasTheChartsSizeAndItsDrawing) {
         EXPECT_EQ(Attribute(roots[0], "height"), "310") << c.what;
         EXPECT_EQ(Attribute(roots[0], "viewBox"), "0 0 420 310") << c.what;
         EXPECT_EQ(Attribute(roots[0], "role"), "img") << c.what;
-        // The background first, over the whole picture.
+        // The background first, its fill and outline over the whole picture.
         const std::vector<std::string> rects = Tags(svg, "rect");
         ASSERT_FALSE(rects.empty()) << c.what;
-        EXPECT_EQ(Attribute(rects[0], "width"), "420") << c.what;
+        const auto number = [&](const char* name) { return std::stod(Attribute(rects[0], name)); };
+        const double half = number("stroke-width") / 2;
+        EXPECT_EQ(number("x") - half, 0) << c.what;
+        EXPECT_EQ(number("x") + number("width") + half, 420) << c.what;
+        EXPECT_EQ(number("y") + number("height") + half, 310) << c.what;
         EXPECT_EQ(Attribute(rects[0], "fill"), "#ffffff") << c.what;
         EXPECT_FALSE(Tags(svg, "text").empty()) << c.what << ": labels, legend or axis texts";
         EXPECT_EQ(pv.FBitmap, nullptr) << c.what << ": no picture is kept";

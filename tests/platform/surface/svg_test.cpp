@@ -184,8 +184,8 @@ struct TElement {
 std::vector<TElement> Parse(const std::u16string& body) {
     const std::string text = ToUtf8(body);
     std::vector<TElement> elements;
-    const std::regex element(R"(<(\w+)((?: [\w:-]+="[^"]*")*)(/>|>([^<]*)</\w+>))");
-    const std::regex attribute(R"(([\w:-]+)="([^"]*)")");
+    const std::regex element(R"re(<(\w+)((?: [\w:-]+="[^"]*")*)(/>|>([^<]*)</\w+>))re");
+    const std::regex attribute(R"re(([\w:-]+)="([^"]*)")re");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), element); it != std::sregex_iterator(); ++it) {
         TElement e{(*it)[1], {}, (*it)[4]};
         const std::string list = (*it)[2];
@@ -418,7 +418,9 @@ TEST(SvgPainter, PatternsAsDashArraysWithTheBrushInTheGaps) {
         EXPECT_EQ(dashes.attributes.at("stroke-dasharray"), c.dashes);
         EXPECT_EQ(dashes.attributes.at("stroke"), "#ff0000");
         EXPECT_EQ(dashes.attributes.at("pathLength"), "20") << "the pattern counts pixel steps";
-        if (c.elements == 2) EXPECT_EQ(elements[0].attributes.at("stroke"), "#0000ff") << "gaps";
+        if (c.elements == 2) {
+            EXPECT_EQ(elements[0].attributes.at("stroke"), "#0000ff") << "gaps";
+        }
     }
 }
 
