@@ -84,7 +84,8 @@ void AppendAreaShape(std::u16string& out, const TMapArea& area) {
 }
 
 // The area as a link: where the map's area goes, in the map's target, with its
-// title as the tooltip. An area without a URL keeps its tooltip but links nowhere.
+// alt text (its title, or under IMAlt the item's) as the tooltip and accessible
+// name. An area without a URL keeps its tooltip but links nowhere.
 void AppendLink(std::u16string& out, const TPlotvane& pv, const TMapArea& area) {
     const std::size_t k = std::size_t(area.Link);
     TSvgElement a(out, "a");
@@ -93,7 +94,7 @@ void AppendLink(std::u16string& out, const TPlotvane& pv, const TMapArea& area) 
         a.Text("target", target);
     a.Open();
     out += u"<title>";
-    AppendXmlText(out, pv.IMTitleList[k]);
+    AppendXmlText(out, area.Alt);
     out += u"</title>";
     AppendAreaShape(out, area);
     out += u"</a>\n";
@@ -116,6 +117,7 @@ std::u16string TPlotvane::SVG(TGraphType graphType) {
         const TVectorRendering rendering(*this, painter);
         DrawGraph(graphType);
     }
+    FLastRendering = TRendering::Vector;
     if (FUseImageMap) WrapImageMap(true);
     const std::u16string description = AltText();
     // A picture the raster leaves empty (a pie of nothing) has no size here either.

@@ -1,5 +1,6 @@
 // The SVG output: the document around the drawing, the map's areas as links,
 // and the same steps, checks and map as the raster rendering.
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -93,6 +94,42 @@ TEST(Svg, TitleOfTheChartEscaped) {
     const std::string svg = ToUtf8(pv.SVG(dgtPie));
     EXPECT_NE(svg.find("<title>Sales &lt;2024&gt; &amp; \"more\"</title>"), std::string::npos) << svg.substr(0, 400);
     EXPECT_NE(svg.find(">Sales &lt;2024&gt; &amp; \"more\"</text>"), std::string::npos) << "the drawn title";
+}
+
+TEST(Svg, DescriptionIsTheAltText) {
+    TPlotvane pv(kUS);
+    AddPie(pv);
+    pv.AddData(u"<&>", 1, u"808080");
+    const std::string svg = ToUtf8(pv.SVG(dgtPie));
+    const std::string alt = ToUtf8(pv.AltText());
+    ASSERT_NE(alt.find("<&>"), std::string::npos) << alt;
+    const std::string escaped = std::regex_replace(
+        std::regex_replace(std::regex_replace(alt, std::regex("&"), "&amp;"), std::regex("<"), "&lt;"),
+        std::regex(">"), "&gt;");
+    EXPECT_NE(svg.find("<desc>" + escaped + "</desc>"), std::string::npos) << svg.substr(0, 600);
+}
+
+TEST(Svg, LinkNamesAreTheMapsAltTexts) {
+    for (bool imAlt : {false, true}) {
+        TPlotvane pv(kUS);
+        AddPie(pv);
+        pv.FIMAlt = imAlt;
+        pv.AddMapArea(u"n", u"", u"");
+        pv.AddMapArea(u"s", u"South side", u"");
+        pv.AddMapArea(u"w", u"", u"");
+        const std::string svg = ToUtf8(pv.SVG(dgtPie));
+        std::vector<std::string> alts, titles;
+        const std::string map = ToUtf8(pv.FImageMapText);
+        const std::regex alt(" alt=\"([^\"]*)\""), title("<a[^>]*><title>([^<]*)</title>");
+        for (auto it = std::sregex_iterator(map.begin(), map.end(), alt); it != std::sregex_iterator(); ++it)
+            alts.push_back((*it)[1]);
+        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), title); it != std::sregex_iterator(); ++it)
+            titles.push_back((*it)[1]);
+        ASSERT_FALSE(alts.empty());
+        EXPECT_EQ(titles, alts) << "IMAlt " << imAlt;
+        // Untitled areas are named only under IMAlt.
+        EXPECT_EQ(std::count(alts.begin(), alts.end(), "") == 0, imAlt);
+    }
 }
 
 TEST(Svg, SameDataCheckAndErrorsAsTheRaster) {
