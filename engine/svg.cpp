@@ -112,7 +112,7 @@ void AppendElementText(std::u16string& out, std::string_view name, std::u16strin
 }  // namespace
 
 std::u16string TPlotvane::SVG(TGraphType graphType) {
-    TSvgPainter painter;
+    TSvgPainter painter(FTransparent ? std::optional(FTransColour) : std::nullopt);
     {
         const TVectorRendering rendering(*this, painter);
         DrawGraph(graphType);

@@ -44,10 +44,23 @@ private:
     std::u16string& out_;
 };
 
+// The colours a canvas paints with as the picture shows them: the raster's
+// colours, and none for the colour the picture leaves transparent.
+struct TInks {
+    const TCanvas& canvas;
+    std::optional<TColor> clear;
+    std::optional<TColor> operator()(TColor colour) const;
+    std::optional<TColor> Pen() const { return (*this)(canvas.Pen.Color); }
+    // Nothing for a clear brush.
+    std::optional<TColor> Brush() const;
+};
+
 // Collects the elements of everything drawn through a canvas. Consecutive lines
 // of one pen that join end to start become one polyline.
 class TSvgPainter final : public TVectorSide {
 public:
+    // `clear`: the colour the raster files make transparent, if any.
+    explicit TSvgPainter(std::optional<TColor> clear = std::nullopt) : clear_(clear) {}
     void Rectangle(const TCanvas& canvas, int x1, int y1, int x2, int y2) override;
     void Pie(const TCanvas& canvas, int x1, int y1, int x2, int y2, std::span<const TPoint> rays) override;
     void Polygon(const TCanvas& canvas, std::span<const TPoint> points) override;
@@ -65,7 +78,9 @@ private:
         std::vector<TPoint> points;
     };
     void Flush();
+    TInks InksOf(const TCanvas& canvas) const { return {canvas, clear_}; }
 
+    std::optional<TColor> clear_;
     std::u16string out_;
     std::optional<TPolyline> polyline_;
 };

@@ -62,17 +62,19 @@ private:
     std::u16string d_;
 };
 
-void AppendBox(std::u16string& out, double left, double top, double width, double height, TColor fill) {
+void AppendBox(std::u16string& out, double left, double top, double width, double height,
+               std::optional<TColor> fill) {
+    if (!fill) return;
     TSvgElement(out, "rect")
         .Number("x", left)
         .Number("y", top)
         .Number("width", width)
         .Number("height", height)
-        .Colour("fill", fill)
+        .Colour("fill", *fill)
         .Close();
 }
 
-void AppendBox(std::u16string& out, const TBox& box, TColor fill) {
+void AppendBox(std::u16string& out, const TBox& box, std::optional<TColor> fill) {
     AppendBox(out, double(box.left), double(box.top), double(box.right - box.left), double(box.bottom - box.top),
               fill);
 }
@@ -83,11 +85,6 @@ void Paint(TSvgElement& e, std::optional<TColor> fill, std::optional<TColor> str
     if (!stroke) return;
     e.Colour("stroke", *stroke).Number("stroke-width", width);
     if (width > 1) e.Ascii("stroke-linecap", "round").Ascii("stroke-linejoin", "round");
-}
-
-std::optional<TColor> FillOf(const TCanvas& canvas) {
-    if (canvas.Brush.Style() != TBrushStyle::bsSolid) return std::nullopt;
-    return canvas.DrawnColour(canvas.Brush.Color());
 }
 
 // The on and off runs of a one-pixel pattern, from its first "on" step.
@@ -107,7 +104,7 @@ std::string DashArray(const raster::TDash& dash) {
 // A one-pixel patterned stroke along `path`: the brush colour under the gaps when
 // the brush is solid, then the pattern. `length` counts the pattern in pixel steps
 // where the path is longer than its steps (a slanted line).
-void AppendPatterned(std::u16string& out, const TCanvas& canvas, const TPath& path, double offset,
+void AppendPatterned(std::u16string& out, const TInks& inks, const TPath& path, double offset,
                      std::optional<double> length) {
     const auto stroke = [&](TColor colour) -> TSvgElement {
         TSvgElement e(out, "path");
@@ -116,9 +113,11 @@ void AppendPatterned(std::u16string& out, const TCanvas& canvas, const TPath& pa
         if (length) e.Number("pathLength", *length);
         return e;
     };
-    if (const std::optional<TColor> gaps = FillOf(canvas)) stroke(*gaps).Close();
-    TSvgElement dashes = stroke(canvas.DrawnColour(canvas.Pen.Color));
-    dashes.Ascii("stroke-dasharray", DashArray(raster::StrokeOf(canvas.Pen).dash));
+    if (const std::optional<TColor> gaps = inks.Brush()) stroke(*gaps).Close();
+    const std::optional<TColor> pen = inks.Pen();
+    if (!pen) return;
+    TSvgElement dashes = stroke(*pen);
+    dashes.Ascii("stroke-dasharray", DashArray(raster::StrokeOf(inks.canvas.Pen).dash));
     if (offset != 0) dashes.Number("stroke-dashoffset", offset);
     dashes.Close();
 }
@@ -144,21 +143,33 @@ double Turn(TXY from, TXY to) { return from.y * to.x - from.x * to.y; }
 
 }  // namespace
 
+std::optional<TColor> TInks::operator()(TColor colour) const {
+    const TColor drawn = canvas.DrawnColour(colour);
+    if (clear && drawn == canvas.DrawnColour(*clear)) return std::nullopt;
+    return drawn;
+}
+
+std::optional<TColor> TInks::Brush() const {
+    if (canvas.Brush.Style() != TBrushStyle::bsSolid) return std::nullopt;
+    return (*this)(canvas.Brush.Color());
+}
+
 void TSvgPainter::Rectangle(const TCanvas& canvas, int x1, int y1, int x2, int y2) {
     Flush();
     const TBox box = raster::BoxOf(x1, y1, x2, y2);
     if (box.Empty()) return;
     const raster::TStroke stroke = raster::StrokeOf(canvas.Pen);
-    const std::optional<TColor> fill = FillOf(canvas);
+    const TInks inks = InksOf(canvas);
+    const std::optional<TColor> fill = inks.Brush();
     if (!stroke.visible) {
-        if (fill) AppendBox(out_, box, *fill);
+        AppendBox(out_, box, fill);
         return;
     }
-    const TColor pen = canvas.DrawnColour(canvas.Pen.Color);
+    const std::optional<TColor> pen = inks.Pen();
     const TBox outer = raster::OutlineBox(box, stroke);
     const TBox inner = outer.Grown(-stroke.width, -stroke.width);
     if (stroke.Patterned()) {
-        if (fill && !inner.Empty()) AppendBox(out_, inner, *fill);
+        if (!inner.Empty()) AppendBox(out_, inner, fill);
         if (box.right - box.left == 1 && box.bottom - box.top == 1) {
             AppendBox(out_, box, pen);
             return;
@@ -169,7 +180,7 @@ void TSvgPainter::Rectangle(const TCanvas& canvas, int x1, int y1, int x2, int y
                                   {int(box.right - 1), int(box.top)},
                                   {int(box.right - 1), int(box.bottom - 1)},
                                   {int(box.left), int(box.bottom - 1)}};
-        AppendPatterned(out_, canvas, ClosedPath(corners, 0.5), 0.5, std::nullopt);
+        AppendPatterned(out_, inks, ClosedPath(corners, 0.5), 0.5, std::nullopt);
         return;
     }
     if (inner.Empty()) {
@@ -195,15 +206,15 @@ void TSvgPainter::Pie(const TCanvas& canvas, int x1, int y1, int x2, int y2, std
     if (solidPen.Style != TPenStyle::psClear && solidPen.Style != TPenStyle::psInsideFrame)
         solidPen.Style = TPenStyle::psSolid;
     const raster::TStroke stroke = raster::StrokeOf(solidPen);
-    std::optional<TColor> fill = FillOf(canvas);
-    std::optional<TColor> pen;
-    if (stroke.visible) pen = canvas.DrawnColour(canvas.Pen.Color);
+    const TInks inks = InksOf(canvas);
+    std::optional<TColor> fill = inks.Brush();
+    std::optional<TColor> pen = stroke.visible ? inks.Pen() : std::nullopt;
     if (!pen && !fill) return;
 
     // Radii of the outline's middle, or of the filled ellipse without a pen; an
     // outline too thick for any inside is the pen's colour throughout.
-    const TBox outer = pen ? raster::OutlineBox(box, stroke) : box;
-    const int width = pen ? stroke.width : 0;
+    const TBox outer = stroke.visible ? raster::OutlineBox(box, stroke) : box;
+    const int width = stroke.visible ? stroke.width : 0;
     double a = double(outer.right - outer.left - width) / 2, b = double(outer.bottom - outer.top - width) / 2;
     if (a <= 0 || b <= 0) {
         fill = pen;
@@ -246,7 +257,9 @@ void TSvgPainter::Pie(const TCanvas& canvas, int x1, int y1, int x2, int y2, std
 
 void TSvgPainter::Polygon(const TCanvas& canvas, std::span<const TPoint> points) {
     Flush();
-    const std::optional<TColor> fill = points.size() >= 3 ? FillOf(canvas) : std::nullopt;
+    const TInks inks = InksOf(canvas);
+    const std::optional<TColor> fill = points.size() >= 3 ? inks.Brush() : std::nullopt;
+    const std::optional<TColor> pen = inks.Pen();
     const raster::TStroke stroke = raster::StrokeOf(canvas.Pen);
     const bool outline = stroke.visible && points.size() >= 2;
     // Filled where pixel centres fall inside (even-odd); an even-width outline's
@@ -256,18 +269,19 @@ void TSvgPainter::Polygon(const TCanvas& canvas, std::span<const TPoint> points)
     if (fill) {
         TSvgElement e(out_, "path");
         e.Text("d", centres.Data()).Ascii("fill-rule", "evenodd");
-        Paint(e, fill, shared ? std::optional(canvas.DrawnColour(canvas.Pen.Color)) : std::nullopt, stroke.width);
+        Paint(e, fill, shared ? pen : std::nullopt, stroke.width);
         e.Close();
         if (shared) return;
     }
     if (!outline) return;
     if (stroke.Patterned()) {
-        AppendPatterned(out_, canvas, centres, 0.5, std::nullopt);
+        AppendPatterned(out_, inks, centres, 0.5, std::nullopt);
         return;
     }
+    if (!pen) return;
     TSvgElement e(out_, "path");
     e.Text("d", (stroke.width % 2 == 1 ? centres : ClosedPath(points, 0)).Data());
-    Paint(e, std::nullopt, canvas.DrawnColour(canvas.Pen.Color), stroke.width);
+    Paint(e, std::nullopt, pen, stroke.width);
     e.Close();
 }
 
@@ -283,22 +297,26 @@ void TSvgPainter::Line(const TCanvas& canvas, TPoint from, TPoint to) {
         TPath path;
         path.Move({a.x - step.x / 2, a.y - step.y / 2}).Line({b.x - step.x / 2, b.y - step.y / 2});
         const bool slanted = from.x != to.x && from.y != to.y;
-        AppendPatterned(out_, canvas, path, 0, slanted ? std::optional(steps) : std::nullopt);
+        AppendPatterned(out_, InksOf(canvas), path, 0, slanted ? std::optional(steps) : std::nullopt);
         return;
     }
-    const TColor colour = canvas.DrawnColour(canvas.Pen.Color);
-    if (polyline_ && polyline_->colour == colour && polyline_->width == stroke.width &&
+    const std::optional<TColor> colour = InksOf(canvas).Pen();
+    if (!colour) {
+        Flush();
+        return;
+    }
+    if (polyline_ && polyline_->colour == *colour && polyline_->width == stroke.width &&
         polyline_->points.back() == from) {
         polyline_->points.push_back(to);
         return;
     }
     Flush();
-    polyline_ = TPolyline{colour, stroke.width, {from, to}};
+    polyline_ = TPolyline{*colour, stroke.width, {from, to}};
 }
 
 void TSvgPainter::Pixel(const TCanvas& canvas, int x, int y, TColor color) {
     Flush();
-    AppendBox(out_, x, y, 1, 1, canvas.DrawnColour(color));
+    AppendBox(out_, x, y, 1, 1, InksOf(canvas)(color));
 }
 
 const std::u16string& TSvgPainter::Body() {

@@ -68,10 +68,11 @@ void TSvgPainter::Text(const TCanvas& canvas, const TPlacedText& line) {
     const TFont& font = canvas.Font;
     const std::u16string transform = font.Escapement % 3600 != 0 ? Rotation(font.Escapement, line.reference) : u"";
     const double left = double(line.reference.x) + line.left, top = double(line.reference.y) + line.top;
-    if (canvas.Brush.Style() == TBrushStyle::bsSolid && line.width > 0) {
+    const TInks inks = InksOf(canvas);
+    if (const std::optional<TColor> background = inks.Brush(); background && line.width > 0) {
         TSvgElement cell(out_, "rect");
         cell.Number("x", left).Number("y", top).Number("width", line.width).Number("height", line.height);
-        cell.Colour("fill", canvas.DrawnColour(canvas.Brush.Color()));
+        cell.Colour("fill", *background);
         if (!transform.empty()) cell.Text("transform", transform);
         cell.Close();
     }
@@ -91,7 +92,7 @@ void TSvgPainter::Text(const TCanvas& canvas, const TPlacedText& line) {
     if (font.Italic) e.Ascii("font-style", "italic");
     if (const std::string_view decoration = Decoration(font); !decoration.empty())
         e.Ascii("text-decoration", decoration);
-    e.Colour("fill", canvas.DrawnColour(font.Color));
+    if (const std::optional<TColor> ink = inks(font.Color)) e.Colour("fill", *ink); else e.Ascii("fill", "none");
     if (!transform.empty()) e.Text("transform", transform);
     e.Ascii("xml:space", "preserve");
     e.Open();

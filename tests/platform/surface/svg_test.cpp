@@ -465,3 +465,32 @@ TEST(SvgPainter, TextSitsOnTheRastersBaselineAndLeftEdge) {
 
 }  // namespace
 }  // namespace pv
+
+namespace pv {
+namespace {
+
+TEST(SvgPainter, TheTransparentColourIsNotPainted) {
+    TBitmap bitmap;
+    TSvgPainter painter(RGB(240, 240, 240));
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.SetVectorSide(&painter, false);
+    canvas.Pen = {kRed, 1, TPenStyle::psSolid};
+    canvas.Brush.SetColor(RGB(240, 240, 240));
+    canvas.Rectangle(0, 0, 10, 10);  // outlined, not filled
+    canvas.Pen.Color = RGB(240, 240, 240);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(5, 5);  // not drawn at all
+    canvas.Font.Color = RGB(240, 240, 240);
+    canvas.Brush.SetColor(kBlue);
+    canvas.TextOut(0, 0, u"x");  // a blue cell with a see-through text
+    const std::vector<TElement> elements = Parse(painter.Body());
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[0].attributes.at("fill"), "none");
+    EXPECT_EQ(elements[0].attributes.at("stroke"), "#ff0000");
+    EXPECT_EQ(elements[1].attributes.at("fill"), "#0000ff");
+    EXPECT_EQ(elements[2].name, "text");
+    EXPECT_EQ(elements[2].attributes.at("fill"), "none");
+}
+
+}  // namespace
+}  // namespace pv
