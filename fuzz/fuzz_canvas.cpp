@@ -1,6 +1,6 @@
 // Drawing operations on a small bitmap of any pixel format: pens, brushes,
 // shapes with coordinates anywhere in the int range, and text in every script in
-// any size, angle and alignment.
+// any size, angle and alignment; each also written as SVG by the vector side.
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -11,6 +11,7 @@
 #include "fuzz/reader.h"
 #include "platform/errors.h"
 #include "platform/surface/surface.h"
+#include "platform/surface/svg.h"
 
 namespace {
 
@@ -160,6 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // an impossible bitmap is refused: that is the expected answer
     }
     TCanvas& c = bitmap.Canvas();
+    TSvgPainter painter(RGB(255, 255, 255));
+    c.SetVectorSide(&painter, true);
     for (int i = 0; i < 40 && !in.Empty(); ++i) {
         try {
             Draw(c, in);
@@ -167,5 +170,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     EncodeBmp(bitmap);
+    painter.Body();
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "platform/surface/raster.h"
@@ -45,21 +47,45 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
     return lines;
 }
 
+// Where a line's unturned cell lies relative to the reference point under the
+// alignment: its left edge, and its top `lineTop` below the first line's.
+struct TLinePlace {
+    int left;
+    int top;
+};
+
+TLinePlace PlaceLine(TTextAlignment align, const text::Metrics& metrics, int width, int lineTop) {
+    const int left = align.h == THAlign::Left ? 0 : align.h == THAlign::Centre ? -(width / 2) : -width;
+    const int rise = align.v == TVAlign::Top ? 0 : align.v == TVAlign::Baseline ? metrics.ascent : metrics.height;
+    return {left, ClampToInt(i64(lineTop) - rise)};
+}
+
+// The lines of one text call as the vector side gets them, in canvas units.
+void HandToVectorSide(TVectorSide& side, const TCanvas& canvas, int x, int y,
+                      std::span<const std::u16string_view> lines) {
+    const text::FontSpec spec = SpecOf(canvas.Font);
+    const text::Metrics metrics = text::GetMetrics(spec);
+    const std::string face = text::DescribeFace(spec).family;
+    i64 lineTop = 0;
+    for (std::u16string_view line : lines) {
+        if (!line.empty()) {
+            const int width = text::MeasureWidth(spec, line);
+            const TLinePlace place = PlaceLine(canvas.TextAlign(), metrics, width, ClampToInt(lineTop));
+            side.Text(canvas, {{x, y}, place.left, place.top, width, metrics.height, metrics.ascent,
+                               metrics.height - metrics.internalLeading, face, line});
+        }
+        lineTop += metrics.height;
+    }
+}
+
 // What one text call needs besides the canvas's own bitmap.
 struct TTextJob {
-    TTextJob(const TCanvas& c, TBitmap& b, TVectorSide* v)
-        : canvas(c), bitmap(b), vector(v), font(c.Font), brush(c.Brush), align(c.TextAlign()), spec(SpecOf(c.Font)),
-          metrics(text::GetMetrics(spec)), face(v ? text::DescribeFace(spec).family : std::string()) {}
-
-    const TCanvas& canvas;
     TBitmap& bitmap;
-    TVectorSide* vector;
     const TFont& font;
     const TBrush& brush;
     TTextAlignment align;
     text::FontSpec spec;
     text::Metrics metrics;
-    std::string face;  // for the vector side only
 };
 
 // The text cell with its corners relative to (x, y). Corners are pixel edges,
@@ -86,21 +112,13 @@ void FillCell(TPixelWriter& fill, int x, int y, const std::array<text::Point, 4>
 // cell (before turning).
 void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int lineTop) {
     if (line.empty()) return;
-    // A left-aligned line needs no measuring, unless the vector side wants its width.
-    const int width = job.align.h != THAlign::Left || job.vector ? text::MeasureWidth(job.spec, line) : 0;
-    const int left = job.align.h == THAlign::Left ? 0 : job.align.h == THAlign::Centre ? -(width / 2) : -width;
-    const int rise = job.align.v == TVAlign::Top        ? 0
-                     : job.align.v == TVAlign::Baseline ? job.metrics.ascent
-                                                        : job.metrics.height;
-    const int top = ClampToInt(i64(lineTop) - rise);
-    if (job.vector)
-        job.vector->Text(job.canvas, {{x, y}, left, top, width, job.metrics.height, job.metrics.ascent,
-                                      job.metrics.height - job.metrics.internalLeading, job.face, line});
-    if (!job.canvas.PaintsRaster()) return;
+    // A left-aligned line needs no measuring.
+    const int width = job.align.h == THAlign::Left ? 0 : text::MeasureWidth(job.spec, line);
+    const TLinePlace place = PlaceLine(job.align, job.metrics, width, lineTop);
     // Ink off the bitmap is not worth producing.
     const text::Rect clip{ClampToInt(-i64(x)), ClampToInt(-i64(y)), ClampToInt(i64(job.bitmap.Width()) - x),
                           ClampToInt(i64(job.bitmap.Height()) - y)};
-    const text::Rendered r = text::Render(job.spec, line, left, top, job.font.Escapement, clip);
+    const text::Rendered r = text::Render(job.spec, line, place.left, place.top, job.font.Escapement, clip);
 
     if (job.brush.Style() == TBrushStyle::bsSolid) {
         TPixelWriter fill(job.bitmap, job.brush.Color());
@@ -114,11 +132,17 @@ void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int l
 
 void TCanvas::TextOut(int x, int y, std::u16string_view text) {
     if (text.empty()) return;
-    DrawLine(TTextJob(*this, bitmap_, vector_), x, y, text, 0);
+    if (vector_) HandToVectorSide(*vector_, *this, x, y, {&text, 1});
+    if (!paintRaster_) return;
+    const text::FontSpec spec = SpecOf(Font);
+    DrawLine({bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)}, x, y, text, 0);
 }
 
 void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
-    const TTextJob job(*this, bitmap_, vector_);
+    if (vector_) HandToVectorSide(*vector_, *this, x, y, SplitLines(text));
+    if (!paintRaster_) return;
+    const text::FontSpec spec = SpecOf(Font);
+    const TTextJob job{bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)};
     i64 lineTop = 0;
     for (std::u16string_view line : SplitLines(text)) {
         DrawLine(job, x, y, line, ClampToInt(lineTop));

@@ -87,6 +87,17 @@ TEST(Svg, DocumentOfEachKindHasTheChartsSizeAndItsDrawing) {
     }
 }
 
+TEST(Svg, InChartUnitsWhateverTheRasterScale) {
+    for (const TKindCase& c : kKinds) {
+        TPlotvane pv(kUS);
+        c.add(pv);
+        const std::u16string unit = pv.SVG(c.type);
+        pv.SetScale(2);
+        EXPECT_EQ(pv.SVG(c.type), unit) << c.what;
+        EXPECT_EQ(pv.FScale, 2) << c.what;
+    }
+}
+
 TEST(Svg, TitleOfTheChartEscaped) {
     TPlotvane pv(kUS);
     AddPie(pv);
