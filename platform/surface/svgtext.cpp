@@ -46,7 +46,7 @@ std::u16string FamilyList(std::u16string_view requested, std::string_view face) 
 // Turned counter-clockwise by the escapement about the reference point.
 std::u16string Rotation(int escapement, TPoint reference) {
     std::u16string transform = u"rotate(";
-    AppendSvgNumber(transform, -escapement / 10.0);
+    AppendSvgNumber(transform, -double(escapement) / 10);
     transform += u' ';
     AppendSvgNumber(transform, reference.x);
     transform += u' ';

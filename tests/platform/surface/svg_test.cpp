@@ -1,6 +1,7 @@
 // The vector side: what the canvas hands it, and the SVG painter's elements,
 // whose geometry is checked against the raster by sampling pixel centres.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -468,6 +469,26 @@ TEST(SvgPainter, TextSitsOnTheRastersBaselineAndLeftEdge) {
 
 namespace pv {
 namespace {
+
+TEST(SvgPainter, TextTurnsByAnyEscapement) {
+    struct Case {
+        int escapement;
+        const char* transform;
+    };
+    for (const Case& c : {Case{900, "rotate(-90 7 9)"}, Case{-450, "rotate(45 7 9)"}, Case{3600, "<none>"},
+                          Case{INT_MIN, "rotate(214748364.8 7 9)"}}) {
+        TBitmap bitmap;
+        TSvgPainter painter;
+        bitmap.Canvas().SetVectorSide(&painter, false);
+        bitmap.Canvas().Font.Escapement = c.escapement;
+        bitmap.Canvas().Brush.SetStyle(TBrushStyle::bsClear);
+        bitmap.Canvas().TextOut(7, 9, u"x");
+        const std::vector<TElement> elements = Parse(painter.Body());
+        ASSERT_EQ(elements.size(), 1u) << c.escapement;
+        const auto found = elements[0].attributes.find("transform");
+        EXPECT_EQ(found == elements[0].attributes.end() ? "<none>" : found->second, c.transform) << c.escapement;
+    }
+}
 
 TEST(SvgPainter, TheTransparentColourIsNotPainted) {
     TBitmap bitmap;
