@@ -182,8 +182,10 @@ void TPlotvane::PrepareBitmap(TGraphType graphType) {
 }
 
 void TPlotvane::PaintBackground() {
-    FBitmap->SetSize(FWidth, FHeight);
     TCanvas& canvas = FBitmap->Canvas();
+    // Drawing stays in chart units; the canvas magnifies it onto the larger bitmap.
+    canvas.SetScale(FScale);
+    FBitmap->SetSize(canvas.PixelEdge(FWidth), canvas.PixelEdge(FHeight));
     canvas.Brush.SetColor(FBGColour);
     canvas.Pen.Color = FBGColour;
     canvas.Rectangle(0, 0, FWidth, FHeight);
