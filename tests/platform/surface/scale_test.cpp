@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "surface_test_util.h"
+#include "tests/support/magnified.h"
 
 namespace pv {
 namespace {
 
 using namespace pv::testing;
+using pv::test::MagnifiedMismatches;
 
 constexpr int kWidth = 40, kHeight = 30;
 
@@ -27,27 +29,6 @@ TBitmap DrawAt(double scale, const TDrawing& draw) {
     MakeBlank(bitmap, canvas.PixelEdge(kWidth), canvas.PixelEdge(kHeight));
     draw(bitmap.Canvas());
     return bitmap;
-}
-
-// Pixels of `big` that differ from the unit picture magnified `s` times; with
-// `band`, only those whose unit pixel has neighbours of one colour all round
-// (pixels along an edge may fall either way).
-int MagnifiedMismatches(const TBitmap& unit, const TBitmap& big, int s, bool band) {
-    int mismatches = 0;
-    for (int y = 0; y < big.Height(); ++y)
-        for (int x = 0; x < big.Width(); ++x) {
-            const int ux = x / s, uy = y / s;
-            const TColor expected = unit.Pixel(ux, uy);
-            if (big.Pixel(x, y) == expected) continue;
-            bool uniform = true;
-            for (int j = -1; j <= 1; ++j)
-                for (int i = -1; i <= 1; ++i) {
-                    const TColor c = unit.Pixel(ux + i, uy + j);
-                    uniform = uniform && (c == expected || c == 0xFFFFFFFFu);
-                }
-            if (!band || uniform) ++mismatches;
-        }
-    return mismatches;
 }
 
 struct TShapeCase {
