@@ -31,6 +31,16 @@ int ClampToInt(i64 v) {
     return int(std::clamp<i64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The font as drawn on a magnified canvas: its em height (or, when negative, its
+// cell height) magnified with it.
+text::FontSpec DrawnSpec(const TFont& font, double scale) {
+    text::FontSpec spec = SpecOf(font);
+    const i64 height = spec.emPixels;
+    const i64 magnified = raster::TScaling{scale}.Edge(height < 0 ? -height : height);
+    spec.emPixels = ClampToInt(height < 0 ? -magnified : magnified);
+    return spec;
+}
+
 // Lines of a text: CR, LF and CR LF each end a line; no wrapping.
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
     std::vector<std::u16string_view> lines;
@@ -48,7 +58,8 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
 // What one text call needs besides the canvas's own bitmap.
 struct TTextJob {
     TTextJob(const TCanvas& c, TBitmap& b, TVectorSide* v)
-        : canvas(c), bitmap(b), vector(v), font(c.Font), brush(c.Brush), align(c.TextAlign()), spec(SpecOf(c.Font)),
+        : canvas(c), bitmap(b), vector(v), font(c.Font), brush(c.Brush), align(c.TextAlign()),
+          spec(DrawnSpec(c.Font, c.Scale())),
           metrics(text::GetMetrics(spec)), face(v ? text::DescribeFace(spec).family : std::string()) {}
 
     const TCanvas& canvas;
@@ -83,7 +94,7 @@ void FillCell(TPixelWriter& fill, int x, int y, const std::array<text::Point, 4>
 }
 
 // One line at reference point (x, y), `lineTop` pixels below the first line's
-// cell (before turning).
+// cell (before turning); all in raster pixels.
 void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int lineTop) {
     if (line.empty()) return;
     // A left-aligned line needs no measuring, unless the vector side wants its width.
@@ -114,14 +125,14 @@ void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int l
 
 void TCanvas::TextOut(int x, int y, std::u16string_view text) {
     if (text.empty()) return;
-    DrawLine(TTextJob(*this, bitmap_, vector_), x, y, text, 0);
+    DrawLine(TTextJob(*this, bitmap_, vector_), PixelEdge(x), PixelEdge(y), text, 0);
 }
 
 void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
     const TTextJob job(*this, bitmap_, vector_);
     i64 lineTop = 0;
     for (std::u16string_view line : SplitLines(text)) {
-        DrawLine(job, x, y, line, ClampToInt(lineTop));
+        DrawLine(job, PixelEdge(x), PixelEdge(y), line, ClampToInt(lineTop));
         lineTop += job.metrics.height;
     }
 }
