@@ -891,6 +891,7 @@ void Registration(const std::wstring& progId, const std::wstring& description) {
     const std::wstring libId = RegistryText(classKey + L"\\TypeLib");
     Check(KeyExists(L"TypeLib\\" + libId + L"\\3.1"), "type library registered: " + Narrow(libId.c_str()));
     Check(KeyExists(L"Interface\\" + Braced(__uuidof(IDraw))), "IDraw registered for marshalling");
+    Check(KeyExists(L"Interface\\" + Braced(__uuidof(IDraw2))), "IDraw2 registered for marshalling");
 }
 
 }  // namespace
