@@ -548,10 +548,13 @@ int CompareGets(ITypeInfo* info, IUnknown* typed, IDispatch* late, const std::st
         EXCEPINFO excep{};
         DISPPARAMS none{};
         const HRESULT b = late->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &viaDispatch, &excep, nullptr);
+        // A failure is the same when its message is; its result is then undefined.
+        const bool same = a.hr == b && (b == DISP_E_EXCEPTION ? a.description == Narrow(excep.bstrDescription)
+                                                               : SameVariant(viaType, viaDispatch));
         SysFreeString(excep.bstrSource);
         SysFreeString(excep.bstrDescription);
         ++compared;
-        if (a.hr != b || !SameVariant(viaType, viaDispatch)) {
+        if (!same) {
             ++differing;
             std::printf("  differs: %s %s %s\n", Narrow(name).c_str(), Hex(a.hr).c_str(), Hex(b).c_str());
         }
@@ -676,8 +679,8 @@ void EarlyBinding2() {
     } scales[] = {{2, 2}, {0.25, 1}, {9, 4}, {3, 3}, {std::nan(""), 3}, {1, 1}};
     for (const auto& c : scales) {
         double scale = 0;
-        Check(draw->put_Scale(c.put) == S_OK && draw->get_Scale(&scale) == S_OK && scale == c.expected,
-              "typed Scale " + std::to_string(c.put) + " reads back " + std::to_string(scale));
+        const bool kept = draw->put_Scale(c.put) == S_OK && draw->get_Scale(&scale) == S_OK;
+        Check(kept && scale == c.expected, "typed Scale " + std::to_string(c.put) + " reads back " + std::to_string(scale));
     }
     VARIANT_BOOL alt = VARIANT_FALSE;
     Check(draw->get_IMAlt(&alt) == S_OK && alt == VARIANT_FALSE && draw->put_IMAlt(1) == S_OK &&
