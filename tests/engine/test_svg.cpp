@@ -160,6 +160,18 @@ TEST(Svg, SameDataCheckAndErrorsAsTheRaster) {
     }
 }
 
+// Scale magnifies rasters only: the vector side always draws in chart units.
+TEST(Svg, SameDocumentAtAnyScale) {
+    for (const TKindCase& c : kKinds) {
+        TPlotvane unit(kUS), doubled(kUS);
+        c.add(unit);
+        c.add(doubled);
+        unit.FTitle = doubled.FTitle = u"Turnover";
+        doubled.SetScale(2);
+        EXPECT_EQ(doubled.SVG(c.type), unit.SVG(c.type)) << c.what;
+    }
+}
+
 TEST(Svg, MapTextIsTheRastersAndEveryAreaIsALink) {
     for (const TKindCase& c : kKinds) {
         TPlotvane pv(kUS);
