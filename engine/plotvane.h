@@ -572,7 +572,8 @@ public:
     std::u16string AreaAlt(const TAreaItem& item);
     // A new FBitmap whose pixel format and palette follow the colour census.
     void PrepareBitmap(TGraphType graphType);
-    // Sizes FBitmap to Width x Height and fills it with BGColor.
+    // Sizes FBitmap to Width x Height chart units at FScale pixels each, sets its
+    // canvas to that scale and fills it with BGColor.
     void PaintBackground();
     // Size of a text in the font selected into FBitmap's canvas (empty: 0 wide).
     Integer MeasureTextWidth(std::u16string_view s);

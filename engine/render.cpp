@@ -199,8 +199,11 @@ void TPlotvane::PrepareBitmap(TGraphType graphType) {
 }
 
 void TPlotvane::PaintBackground() {
-    FBitmap->SetSize(FWidth, FHeight);
     TCanvas& canvas = FBitmap->Canvas();
+    // Drawing stays in chart units; the canvas magnifies it onto the larger bitmap.
+    // A vector side takes the chart's own units, so an SVG is the same at any Scale.
+    canvas.SetScale(FVectorSide ? 1 : FScale);
+    FBitmap->SetSize(canvas.PixelEdge(FWidth), canvas.PixelEdge(FHeight));
     canvas.Brush.SetColor(FBGColour);
     canvas.Pen.Color = FBGColour;
     canvas.Rectangle(0, 0, FWidth, FHeight);

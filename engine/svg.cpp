@@ -9,24 +9,16 @@ namespace pv {
 
 namespace {
 
-// The vector side for one rendering, in chart units (Scale is for rasters only),
-// taken away again also when the rendering fails.
+// The vector side for one rendering, taken away again also when it fails.
 class TVectorRendering {
 public:
-    TVectorRendering(TPlotvane& pv, TVectorSide& side) : pv_(pv), scale_(pv.FScale) {
-        pv_.FVectorSide = &side;
-        pv_.FScale = 1;
-    }
-    ~TVectorRendering() {
-        pv_.FVectorSide = nullptr;
-        pv_.FScale = scale_;
-    }
+    TVectorRendering(TPlotvane& pv, TVectorSide& side) : pv_(pv) { pv_.FVectorSide = &side; }
+    ~TVectorRendering() { pv_.FVectorSide = nullptr; }
     TVectorRendering(const TVectorRendering&) = delete;
     TVectorRendering& operator=(const TVectorRendering&) = delete;
 
 private:
     TPlotvane& pv_;
-    const double scale_;
 };
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }

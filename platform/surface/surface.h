@@ -140,6 +140,16 @@ public:
     TBrush Brush;
     TFont Font;
 
+    // Raster pixels per canvas unit. Everything is given in canvas units and drawn
+    // magnified: a canvas pixel becomes a block, pens, fonts and dash patterns
+    // grow with it. Text measures stay in canvas units (the unscaled font), so
+    // layout does not depend on the scale. Held to 1..kMaxScale; NaN keeps it.
+    static constexpr double kMaxScale = 4;
+    void SetScale(double scale);
+    double Scale() const { return scale_; }
+    // The raster pixel edge of a canvas coordinate: round(c x scale), halves up.
+    int PixelEdge(int c) const;
+
     // Pens wider than 1 are centred on the outermost pixels (an even width has
     // the odd pixel outside); without a pen the brush fills the whole box.
     void Rectangle(int x1, int y1, int x2, int y2);
@@ -158,6 +168,7 @@ public:
     void LineTo(int x, int y);
     TPoint PenPos() const { return penPos_; }
 
+    // The first raster pixel of a canvas pixel's block; SetPixel fills the block.
     TColor Pixel(int x, int y) const;
     void SetPixel(int x, int y, TColor color);
 
@@ -190,6 +201,7 @@ private:
     TTextAlignment align_;
     TVectorSide* vector_ = nullptr;
     bool paintRaster_ = true;
+    double scale_ = 1;
 };
 
 // Bitmap handle handed to a caller: an entry of the process-wide handle table.

@@ -33,6 +33,16 @@ int ClampToInt(i64 v) {
     return int(std::clamp<i64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The font as drawn on a magnified canvas: its em height (or, when negative, its
+// cell height) magnified with it.
+text::FontSpec DrawnSpec(const TFont& font, double scale) {
+    text::FontSpec spec = SpecOf(font);
+    const i64 height = spec.emPixels;
+    const i64 magnified = raster::TScaling{scale}.Edge(height < 0 ? -height : height);
+    spec.emPixels = ClampToInt(height < 0 ? -magnified : magnified);
+    return spec;
+}
+
 // Lines of a text: CR, LF and CR LF each end a line; no wrapping.
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
     std::vector<std::u16string_view> lines;
@@ -109,7 +119,7 @@ void FillCell(TPixelWriter& fill, int x, int y, const std::array<text::Point, 4>
 }
 
 // One line at reference point (x, y), `lineTop` pixels below the first line's
-// cell (before turning).
+// cell (before turning); all in raster pixels.
 void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int lineTop) {
     if (line.empty()) return;
     // A left-aligned line needs no measuring.
@@ -134,18 +144,18 @@ void TCanvas::TextOut(int x, int y, std::u16string_view text) {
     if (text.empty()) return;
     if (vector_) HandToVectorSide(*vector_, *this, x, y, {&text, 1});
     if (!paintRaster_) return;
-    const text::FontSpec spec = SpecOf(Font);
-    DrawLine({bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)}, x, y, text, 0);
+    const text::FontSpec spec = DrawnSpec(Font, scale_);
+    DrawLine({bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)}, PixelEdge(x), PixelEdge(y), text, 0);
 }
 
 void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
     if (vector_) HandToVectorSide(*vector_, *this, x, y, SplitLines(text));
     if (!paintRaster_) return;
-    const text::FontSpec spec = SpecOf(Font);
+    const text::FontSpec spec = DrawnSpec(Font, scale_);
     const TTextJob job{bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)};
     i64 lineTop = 0;
     for (std::u16string_view line : SplitLines(text)) {
-        DrawLine(job, x, y, line, ClampToInt(lineTop));
+        DrawLine(job, PixelEdge(x), PixelEdge(y), line, ClampToInt(lineTop));
         lineTop += job.metrics.height;
     }
 }

@@ -87,17 +87,6 @@ TEST(Svg, DocumentOfEachKindHasTheChartsSizeAndItsDrawing) {
     }
 }
 
-TEST(Svg, InChartUnitsWhateverTheRasterScale) {
-    for (const TKindCase& c : kKinds) {
-        TPlotvane pv(kUS);
-        c.add(pv);
-        const std::u16string unit = pv.SVG(c.type);
-        pv.SetScale(2);
-        EXPECT_EQ(pv.SVG(c.type), unit) << c.what;
-        EXPECT_EQ(pv.FScale, 2) << c.what;
-    }
-}
-
 TEST(Svg, TitleOfTheChartEscaped) {
     TPlotvane pv(kUS);
     AddPie(pv);
@@ -168,6 +157,18 @@ TEST(Svg, SameDataCheckAndErrorsAsTheRaster) {
         AddPie(vector);
         vector.FBGColour = Red;
         EXPECT_EQ(Render(vector).Pixel(2, 2), Red) << c.what;
+    }
+}
+
+// Scale magnifies rasters only: the vector side always draws in chart units.
+TEST(Svg, SameDocumentAtAnyScale) {
+    for (const TKindCase& c : kKinds) {
+        TPlotvane unit(kUS), doubled(kUS);
+        c.add(unit);
+        c.add(doubled);
+        unit.FTitle = doubled.FTitle = u"Turnover";
+        doubled.SetScale(2);
+        EXPECT_EQ(doubled.SVG(c.type), unit.SVG(c.type)) << c.what;
     }
 }
 

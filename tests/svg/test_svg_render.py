@@ -42,7 +42,11 @@ def test_svg_parses_with_title_desc_and_links(rendered, chart):
     assert root.tag == SVG_NS + "svg"
     assert root.get("role") == "img"
     png = Image.open(rendered / f"{chart.stem}.png")
-    assert root.get("viewBox") == f"0 0 {png.width} {png.height}"
+    width, height = int(root.get("width")), int(root.get("height"))
+    assert root.get("viewBox") == f"0 0 {width} {height}"
+    # A chart at Scale k has a PNG k times the size of its SVG's chart units.
+    scale = png.width // width
+    assert scale >= 1 and (png.width, png.height) == (width * scale, height * scale)
     assert root.find(SVG_NS + "desc") is not None and root.find(SVG_NS + "desc").text.strip()
     for link in root.iter(SVG_NS + "a"):
         assert link.find(SVG_NS + "title") is not None
