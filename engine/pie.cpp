@@ -12,34 +12,48 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-// A wedge wider than this is drawn in two parts: the surface's Pie cannot tell a
-// nearly full wedge from a sliver when start and end points almost meet.
+// A wedge wider than this is drawn through a middle point: the surface's Pie cannot
+// tell a nearly full wedge from a sliver when start and end points almost meet.
 constexpr double LargeWedge = 5.5;
 
 struct TBox {
     int left, top, right, bottom;
 };
 
+// A middle pixel of the block a chart pixel is drawn as.
+TPoint BlockMiddle(const TCanvas& canvas, TPoint p) {
+    const auto middle = [&canvas](int c) {
+        const int first = canvas.PixelEdge(c);
+        return first + (canvas.PixelEdge(c + 1) - first - 1) / 2;
+    };
+    return {middle(p.x), middle(p.y)};
+}
+
 // Halves of a large wedge meet in an outline-coloured radius; paint it over in the
-// wedge's colour wherever it only touches the wedge and the outline.
+// wedge's colour wherever it only touches the wedge and the outline. `m` and
+// `centre` are in chart units; the pixels are the bitmap's, and on a magnified
+// bitmap the radius is as many pixels across as a chart pixel, so "touching"
+// reaches that far.
 void RemoveSeam(TBitmap& bitmap, TPoint m, TPoint centre, TColor pen, TColor fill) {
-    const TPoint reference{m.x <= centre.x ? centre.x + 2 : centre.x - 2, centre.y};
+    const TCanvas& canvas = bitmap.Canvas();
+    const TPoint reference = BlockMiddle(canvas, {m.x <= centre.x ? centre.x + 2 : centre.x - 2, centre.y});
     // No neighbour can match a reference outside the picture.
     if (reference.x < 0 || reference.y < 0 || reference.x >= bitmap.Width() || reference.y >= bitmap.Height())
         return;
+    const int reach = canvas.PixelEdge(1) - canvas.PixelEdge(0);
     // Pixels outside the picture never have the outline colour: visit only the inside.
-    const int x0 = std::max(std::min(m.x, centre.x), 0);
-    const int x1 = std::min(std::max(m.x, centre.x), bitmap.Width() - 1);
-    const int y0 = std::max(std::min(m.y, centre.y), 0);
-    const int y1 = std::min(std::max(m.y, centre.y), bitmap.Height() - 1);
+    const int x0 = std::max(canvas.PixelEdge(std::min(m.x, centre.x)), 0);
+    const int x1 = std::min(canvas.PixelEdge(std::max(m.x, centre.x) + 1) - 1, bitmap.Width() - 1);
+    const int y0 = std::max(canvas.PixelEdge(std::min(m.y, centre.y)), 0);
+    const int y1 = std::min(canvas.PixelEdge(std::max(m.y, centre.y) + 1) - 1, bitmap.Height() - 1);
     for (int x = x0; x <= x1; ++x) {
         for (int y = y0; y <= y1; ++y) {
             if (bitmap.Pixel(x, y) != pen) continue;
             const TColor wedge = bitmap.Pixel(reference.x, reference.y);
             bool touchesWedge = false;
             bool touchesOther = false;
-            for (int j = -1; j <= 1; ++j) {
-                for (int i = -1; i <= 1; ++i) {
+            for (int j = -reach; j <= reach; ++j) {
+                for (int i = -reach; i <= reach; ++i) {
                     // Outside the picture Pixel gives no colour, which matches neither.
                     const TColor c = bitmap.Pixel(x + i, y + j);
                     if (c == wedge) touchesWedge = true;
@@ -161,12 +175,13 @@ void TPlotvane::DrawPieChart() {
         TPoint e;
         if (b - a > LargeWedge) {
             const TPoint m = PiePoint(a + 5);
-            pie(s, m);
-            if (wedgeAreas) AddPolyArea(m.x, m.y, s.x, s.y, Integer(i), a, b, item);
             e = PiePoint(b);
-            pie(m, e);
-            if (wedgeAreas) AddPolyArea(e.x, e.y, m.x, m.y, Integer(i), a, b, item);
-            RemoveSeam(*FBitmap, m, {FCentreX, FCentreY}, FGraphPen, colour);
+            canvas.WidePie(box.left, box.top, box.right, box.bottom, s, m, e);
+            if (wedgeAreas) {
+                AddPolyArea(m.x, m.y, s.x, s.y, Integer(i), a, b, item);
+                AddPolyArea(e.x, e.y, m.x, m.y, Integer(i), a, b, item);
+            }
+            if (canvas.PaintsRaster()) RemoveSeam(*FBitmap, m, {FCentreX, FCentreY}, FGraphPen, colour);
             if (count == 1) canvas.Ellipse(box.left, box.top, box.right, box.bottom);
         } else {
             e = PiePoint(b);

@@ -2,7 +2,9 @@
 // routines decide which pixels.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/surface/raster.h"
@@ -17,38 +19,18 @@ using raster::TRange;
 
 namespace {
 
-// How the pen draws: nothing (clear), or `width` pixels across. One-pixel pens
-// keep their dash pattern; wider ones draw solid.
-struct TStroke {
-    bool visible;
-    int width;
-    bool insideFrame;
-    raster::TDash dash;
-};
-
-TStroke StrokeOf(const TPen& pen) {
-    const int width = std::max(pen.Width, 1);
-    return {pen.Style != TPenStyle::psClear, width, pen.Style == TPenStyle::psInsideFrame,
-            width == 1 ? raster::DashOf(pen.Style) : raster::TDash{}};
-}
-
-// Sorted corners: a box given right-to-left or bottom-to-top is the same box.
-TBox BoxOf(int x1, int y1, int x2, int y2) {
-    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-}
-
-// Box of the outline's outside edge: a centred pen reaches half its width
-// (the odd pixel before the line) beyond the outermost pixels.
-TBox OutlineBox(const TBox& box, const TStroke& stroke) {
-    if (stroke.insideFrame) return box;
-    return box.Grown(stroke.width / 2, (stroke.width - 1) / 2);
-}
+using raster::BoxOf;
+using raster::OutlineBox;
+using raster::StrokeOf;
+using raster::TStroke;
 
 // The pen as it writes: its colour and, for a patterned pen over a solid brush,
 // the brush colour in the pattern's gaps (an opaque background, as text cells get).
+// Points are in canvas units; the lines are drawn magnified by the scaling.
 struct TPenWriter {
-    TPenWriter(TBitmap& bitmap, const TPen& pen, const TBrush& brush)
-        : stroke(StrokeOf(pen)), ink(bitmap, pen.Color) {
+    TPenWriter(TBitmap& bitmap, const TPen& pen, const TBrush& brush, const raster::TScaling& scaling)
+        : stroke(StrokeOf(pen)), scaling(scaling), dash(raster::StretchDash(stroke.dash, scaling)),
+          ink(bitmap, pen.Color) {
         if (stroke.dash.period > 1 && brush.Style() == TBrushStyle::bsSolid) gaps.emplace(bitmap, brush.Color());
     }
 
@@ -59,10 +41,10 @@ struct TPenWriter {
         for (size_t i = 0; i < segments; ++i) {
             const TPoint64 a = points[i], b = points[(i + 1) % points.size()];
             if (stroke.width == 1)
-                phase = (phase + raster::ThinLine(ink, gaps ? &*gaps : nullptr, a, b, stroke.dash, phase)) %
-                        stroke.dash.period;
+                phase = (phase + raster::ScaledThinLine(ink, gaps ? &*gaps : nullptr, a, b, scaling, dash, phase)) %
+                        dash.period;
             else
-                raster::WideLine(ink, a, b, stroke.width);
+                raster::WideLine(ink, a, b, stroke.width, scaling);
         }
     }
 
@@ -71,7 +53,12 @@ struct TPenWriter {
         Path(points, false);
     }
 
+    // The block of one canvas pixel.
+    void Dot(TPoint64 p) { raster::FillBox(ink, scaling.Box({p.x, p.y, p.x + 1, p.y + 1})); }
+
     TStroke stroke;
+    raster::TScaling scaling;
+    raster::TDash dash;  // the stroke's pattern, stretched
     TPixelWriter ink;
     std::optional<TPixelWriter> gaps;
 };
@@ -79,19 +66,22 @@ struct TPenWriter {
 }  // namespace
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    if (vector_) vector_->Rectangle(*this, x1, y1, x2, y2);
+    if (!paintRaster_) return;
+    const raster::TScaling scaling{scale_};
     const TBox box = BoxOf(x1, y1, x2, y2);
     if (box.Empty()) return;
     const bool fill = Brush.Style() == TBrushStyle::bsSolid;
     TPixelWriter brush(bitmap_, Brush.Color());
-    TPenWriter pen(bitmap_, Pen, Brush);
+    TPenWriter pen(bitmap_, Pen, Brush, scaling);
     if (!pen.stroke.visible) {
-        if (!fill) return;
-        const raster::TRows rows = raster::ClipRows(brush, box.top, box.bottom);
-        for (i64 y = rows.first; y < rows.last; ++y) brush.Span(y, box.left, box.right);
+        if (fill) raster::FillBox(brush, scaling.Box(box));
         return;
     }
-    const TBox outer = OutlineBox(box, pen.stroke);
-    const TBox inner = outer.Grown(-pen.stroke.width, -pen.stroke.width);
+    // The frame is found in canvas units, then magnified: a one-unit frame is a block wide.
+    const TBox outline = OutlineBox(box, pen.stroke);
+    const TBox outer = scaling.Box(outline);
+    const TBox inner = scaling.Box(outline.Grown(-pen.stroke.width, -pen.stroke.width));
     // A patterned outline is walked below; solid ones are spans of the frame.
     const bool patterned = pen.stroke.dash.period > 1;
     const raster::TRows rows = raster::ClipRows(brush, outer.top, outer.bottom);
@@ -111,7 +101,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     const TPoint64 corners[] = {
         {box.left, box.top}, {box.right - 1, box.top}, {box.right - 1, box.bottom - 1}, {box.left, box.bottom - 1}};
     if (box.right - box.left == 1 && box.bottom - box.top == 1)
-        pen.ink.Dot(box.left, box.top);
+        pen.Dot({box.left, box.top});
     else
         pen.Path(corners, true);
 }
@@ -121,22 +111,45 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     Pie(x1, y1, x2, y2, x2, y1, x2, y1);
 }
 
-// Outlines of ellipses and pies are drawn solid in any visible pen style.
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (vector_) {
+        const TPoint rays[] = {{x3, y3}, {x4, y4}};
+        vector_->Pie(*this, x1, y1, x2, y2, rays);
+    }
+    if (paintRaster_) PaintPie(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void TCanvas::WidePie(int x1, int y1, int x2, int y2, TPoint from, TPoint via, TPoint to) {
+    if (vector_) {
+        const TPoint rays[] = {from, via, to};
+        vector_->Pie(*this, x1, y1, x2, y2, rays);
+    }
+    if (!paintRaster_) return;
+    PaintPie(x1, y1, x2, y2, from.x, from.y, via.x, via.y);
+    PaintPie(x1, y1, x2, y2, via.x, via.y, to.x, to.y);
+}
+
+// Outlines of ellipses and pies are drawn solid in any visible pen style.
+void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    const raster::TScaling scaling{scale_};
     const TBox box = BoxOf(x1, y1, x2, y2);
     if (box.Empty()) return;
     TPen solidPen = Pen;
     if (solidPen.Style != TPenStyle::psClear && solidPen.Style != TPenStyle::psInsideFrame)
         solidPen.Style = TPenStyle::psSolid;
-    TPenWriter pen(bitmap_, solidPen, Brush);
+    TPenWriter pen(bitmap_, solidPen, Brush, scaling);
     const TStroke& stroke = pen.stroke;
     const bool fill = Brush.Style() == TBrushStyle::bsSolid;
     if (!stroke.visible && !fill) return;
     TPixelWriter brush(bitmap_, Brush.Color());
-    // Without a pen the brush fills the whole ellipse of the box.
-    const raster::TEllipseRing ring(stroke.visible ? OutlineBox(box, stroke) : box, stroke.visible ? stroke.width : 1);
-    const TPoint64 centre2{box.left + box.right - 1, box.top + box.bottom - 1};
-    const raster::TSector sector(centre2, {x3, y3}, {x4, y4});
+    // Without a pen the brush fills the whole ellipse of the box. The outline box
+    // and thickness are magnified; the rays keep their directions.
+    const TBox outline = stroke.visible ? OutlineBox(box, stroke) : box;
+    const raster::TEllipseRing ring(scaling.Box(outline), stroke.visible ? scaling.Across(stroke.width) : 1);
+    const TPoint64 unitCentre2{box.left + box.right - 1, box.top + box.bottom - 1};
+    const TBox pixels = scaling.Box(box);
+    const TPoint64 centre2{pixels.left + pixels.right - 1, pixels.top + pixels.bottom - 1};
+    const raster::TSector sector(centre2, {x3, y3}, {x4, y4}, unitCentre2);
 
     const raster::TRows rows = raster::ClipRows(brush, ring.Box().top, ring.Box().bottom);
     TRange swept[2];
@@ -161,43 +174,75 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
         }
     }
     if (!stroke.visible || (x3 == x4 && y3 == y4)) return;
-    // The two radii, from the centre to where each ray meets the middle of the outline.
-    const double a = double(ring.Box().right - ring.Box().left - stroke.width) / 2;
-    const double b = double(ring.Box().bottom - ring.Box().top - stroke.width) / 2;
+    // The two radii, from the centre to where each ray meets the middle of the
+    // outline, found in canvas units.
+    const double a = double(outline.right - outline.left - stroke.width) / 2;
+    const double b = double(outline.bottom - outline.top - stroke.width) / 2;
     if (a <= 0 || b <= 0) return;
-    const double cx = double(centre2.x) / 2, cy = double(centre2.y) / 2;
-    const TPoint64 centre{raster::FloorDiv(centre2.x, 2), raster::FloorDiv(centre2.y, 2)};
+    const double cx = double(unitCentre2.x) / 2, cy = double(unitCentre2.y) / 2;
+    const TPoint64 centre{raster::FloorDiv(unitCentre2.x, 2), raster::FloorDiv(unitCentre2.y, 2)};
     for (TPoint64 p : {TPoint64{x3, y3}, TPoint64{x4, y4}}) {
         double dx = double(p.x) - cx, dy = double(p.y) - cy;
         if (dx == 0 && dy == 0) dx = 1;
         const double t = 1 / std::hypot(dx / a, dy / b);
         const TPoint64 end{i64(std::llround(cx + t * dx)), i64(std::llround(cy + t * dy))};
         pen.Line(centre, end);
-        pen.ink.Dot(end.x, end.y);  // the corner, which the ray may just miss in the arc
+        pen.Dot(end);  // the corner, which the ray may just miss in the arc
     }
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
+    if (vector_) vector_->Polygon(*this, points);
+    if (!paintRaster_) return;
+    const raster::TScaling scaling{scale_};
     std::vector<TPoint64> path(points.size());
     for (size_t i = 0; i < points.size(); ++i) path[i] = {points[i].x, points[i].y};
     if (Brush.Style() == TBrushStyle::bsSolid) {
         TPixelWriter brush(bitmap_, Brush.Color());
-        raster::FillPolygon(brush, path);
+        std::vector<TPoint64> magnified(path.size());
+        std::ranges::transform(path, magnified.begin(), [&](TPoint64 p) { return scaling.OnGrid(p); });
+        raster::FillPolygon(brush, magnified, scaling.Grid());
     }
-    TPenWriter pen(bitmap_, Pen, Brush);
+    TPenWriter pen(bitmap_, Pen, Brush, scaling);
     if (pen.stroke.visible && path.size() >= 2) pen.Path(path, true);
 }
 
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
-    TPenWriter pen(bitmap_, Pen, Brush);
-    if (pen.stroke.visible) pen.Line({penPos_.x, penPos_.y}, {x, y});
-    penPos_ = {x, y};
+    const TPoint from = std::exchange(penPos_, TPoint{x, y});
+    if (vector_) vector_->Line(*this, from, penPos_);
+    if (!paintRaster_) return;
+    TPenWriter pen(bitmap_, Pen, Brush, raster::TScaling{scale_});
+    if (pen.stroke.visible) pen.Line({from.x, from.y}, {x, y});
 }
 
-TColor TCanvas::Pixel(int x, int y) const { return bitmap_.Pixel(x, y); }
+void TCanvas::SetScale(double scale) {
+    if (scale == scale) scale_ = std::clamp(scale, 1.0, kMaxScale);
+}
 
-void TCanvas::SetPixel(int x, int y, TColor color) { bitmap_.SetPixel(x, y, color); }
+int TCanvas::PixelEdge(int c) const {
+    const i64 edge = raster::TScaling{scale_}.Edge(c);
+    return int(std::clamp<i64>(edge, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+TColor TCanvas::Pixel(int x, int y) const { return bitmap_.Pixel(PixelEdge(x), PixelEdge(y)); }
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+    if (vector_) vector_->Pixel(*this, x, y, color);
+    if (!paintRaster_) return;
+    TPixelWriter block(bitmap_, color);
+    raster::FillBox(block, raster::TScaling{scale_}.Box({x, y, i64(x) + 1, i64(y) + 1}));
+}
+
+void TCanvas::SetVectorSide(TVectorSide* side, bool paintRaster) {
+    vector_ = side;
+    paintRaster_ = paintRaster;
+}
+
+TColor TCanvas::DrawnColour(TColor color) const {
+    const std::vector<TColor>& palette = bitmap_.Palette();
+    return palette.empty() ? color & 0xFFFFFF : palette[bitmap_.NearestIndex(color)];
+}
 
 }  // namespace pv

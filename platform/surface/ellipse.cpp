@@ -36,9 +36,9 @@ TRange TEllipseRing::Inside(i64 y) const {
     return Meet(Meet(TRange{row.x0 + 1, row.x1 - 1}, above), below);
 }
 
-TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to) : centre2_(centre2) {
+TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to, TPoint64 rayCentre2) : centre2_(centre2) {
     auto ray = [&](TPoint64 p) {
-        TPoint64 d{2 * p.x - centre2.x, 2 * p.y - centre2.y};
+        TPoint64 d{2 * p.x - rayCentre2.x, 2 * p.y - rayCentre2.y};
         if (d.x == 0 && d.y == 0) d.x = 1;  // a point on the centre counts as pointing right
         return d;
     };

@@ -13,12 +13,14 @@ i64 Abs(i64 v) { return v < 0 ? -v : v; }
 int Sign(i64 v) { return (v > 0) - (v < 0); }
 
 // Pattern from its alternating on and off run lengths.
+constexpr void SetStep(TDash& dash, int step) { dash.mask[std::size_t(step >> 6)] |= std::uint64_t(1) << (step & 63); }
+
 constexpr TDash MakeDash(std::initializer_list<int> runs) {
-    TDash dash{0, 0};
+    TDash dash{{0, 0}, 0};
     bool on = true;
     for (int run : runs) {
         for (int i = 0; i < run; ++i, ++dash.period)
-            if (on) dash.mask |= 1u << dash.period;
+            if (on) SetStep(dash, dash.period);
         on = !on;
     }
     return dash;
@@ -108,6 +110,17 @@ TDash DashOf(TPenStyle style) {
     }
 }
 
+TDash StretchDash(const TDash& dash, const TScaling& scaling) {
+    if (scaling.Unit()) return dash;
+    TDash stretched{{0, 0}, int(std::min<i64>(scaling.Edge(dash.period), TDash::kMaxPeriod))};
+    for (int i = 0; i < dash.period; ++i) {
+        if (!dash.On(i)) continue;
+        const i64 end = std::min<i64>(scaling.Edge(i + 1), stretched.period);
+        for (i64 step = scaling.Edge(i); step < end; ++step) SetStep(stretched, int(step));
+    }
+    return stretched;
+}
+
 i64 ThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, const TDash& dash, i64 phase) {
     const i64 dx = p1.x - p0.x, dy = p1.y - p0.y;
     const bool xMajor = Abs(dx) >= Abs(dy);
@@ -158,13 +171,42 @@ i64 ThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, co
     return steps;
 }
 
-void WideLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, int width) {
+i64 ScaledThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, const TScaling& scaling,
+                   const TDash& dash, i64 phase) {
+    const bool xMajor = Abs(p1.x - p0.x) >= Abs(p1.y - p0.y);
+    // Along the major axis the line covers whole blocks: running backwards, it
+    // starts at the far pixel of its first block and stops at that of its end block.
+    const auto major = [&](i64 from, i64 to) {
+        return to >= from ? std::array<i64, 2>{scaling.Edge(from), scaling.Edge(to)}
+                          : std::array<i64, 2>{scaling.Edge(from + 1) - 1, scaling.Edge(to + 1) - 1};
+    };
+    TPoint64 a, b;
+    if (xMajor) {
+        const auto [from, to] = major(p0.x, p1.x);
+        a = {from, scaling.Edge(p0.y)};
+        b = {to, scaling.Edge(p1.y)};
+    } else {
+        const auto [from, to] = major(p0.y, p1.y);
+        a = {scaling.Edge(p0.x), from};
+        b = {scaling.Edge(p1.x), to};
+    }
+    // The copies lie side by side across the axis ThinLine steps along.
+    const bool acrossY = Abs(b.x - a.x) >= Abs(b.y - a.y);
+    i64 steps = 0;
+    for (int k = 0; k < scaling.Across(1); ++k) {
+        const TPoint64 offset = acrossY ? TPoint64{0, k} : TPoint64{k, 0};
+        steps = ThinLine(out, gaps, {a.x + offset.x, a.y + offset.y}, {b.x + offset.x, b.y + offset.y}, dash, phase);
+    }
+    return steps;
+}
+
+void WideLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, int width, const TScaling& scaling) {
     if (p0.x == p1.x && p0.y == p1.y) return;
     // An even width has one more pixel before the line than after it.
     const double shift = width % 2 == 0 ? -0.5 : 0.0;
-    const double r = width / 2.0;
-    const double ax = double(p0.x) + shift, ay = double(p0.y) + shift;
-    const double bx = double(p1.x) + shift, by = double(p1.y) + shift;
+    const double r = scaling.Across(width) / 2.0;
+    const double ax = scaling.Centre(double(p0.x) + shift), ay = scaling.Centre(double(p0.y) + shift);
+    const double bx = scaling.Centre(double(p1.x) + shift), by = scaling.Centre(double(p1.y) + shift);
     const double length = std::hypot(bx - ax, by - ay);
     const double ux = (bx - ax) / length, uy = (by - ay) / length;
 

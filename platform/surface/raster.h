@@ -3,6 +3,7 @@
 // ever run over rows and columns that lie on the bitmap.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +38,32 @@ struct TBox {
     TBox Grown(i64 before, i64 after) const { return {left - before, top - before, right + after, bottom + after}; }
 };
 
+// Canvas units to raster pixels at `factor` pixels per unit. A canvas coordinate
+// names a pixel edge, so the unit pixel [x, x + 1) becomes the block
+// [Edge(x), Edge(x + 1)) and a picture is drawn magnified. At 1 every mapping is
+// the identity, which keeps unscaled pictures exactly as they were.
+struct TScaling {
+    double factor = 1;
+
+    bool Unit() const { return factor == 1; }
+    // round(factor x c), halves up; blocks of consecutive units tile the row.
+    i64 Edge(i64 c) const { return Unit() ? c : i64(std::floor(factor * double(c) + 0.5)); }
+    TBox Box(const TBox& b) const { return {Edge(b.left), Edge(b.top), Edge(b.right), Edge(b.bottom)}; }
+    // Whole pixels across a length of `units` (a positive length keeps at least one).
+    int Across(int units) const {
+        return Unit() ? units : int(std::max<i64>(1, i64(std::floor(factor * double(units) + 0.5))));
+    }
+    // Where a pixel-centre coordinate of the unit picture lands, as a pixel-centre coordinate.
+    double Centre(double c) const { return factor * (c + 0.5) - 0.5; }
+    // Sub-pixel steps per pixel of polygon vertices (see FillPolygon), and a unit
+    // pixel-centre vertex on that grid.
+    int Grid() const { return Unit() ? 1 : 256; }
+    TPoint64 OnGrid(TPoint64 p) const {
+        if (Unit()) return p;
+        return {std::llround(Centre(double(p.x)) * 256), std::llround(Centre(double(p.y)) * 256)};
+    }
+};
+
 constexpr i64 FloorDiv(i64 a, i64 b) {  // b > 0
     const i64 q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
@@ -55,6 +82,11 @@ inline i64 CeilMulDiv(i64 a, i64 b, i64 c) {
     return i64(std::ceil(static_cast<long double>(a) * b / c));
 }
 
+// Sorted corners: a box given right-to-left or bottom-to-top is the same box.
+inline TBox BoxOf(int x1, int y1, int x2, int y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
 // Rows [first, last) of a range of y, cut to the bitmap. A bitmap without
 // columns has no row to visit, however tall it is.
 struct TRows {
@@ -66,20 +98,63 @@ inline TRows ClipRows(const TPixelWriter& out, i64 top, i64 bottom) {
     return {top < 0 ? 0 : top, bottom > out.Height() ? out.Height() : bottom};
 }
 
-// On/off pattern of a one-pixel pen, one bit per step from the low bit.
+// On/off pattern of a one-pixel pen, one bit per step from the low bit; long
+// enough for the longest pattern at the largest canvas scale.
 struct TDash {
-    std::uint32_t mask = 1;
+    static constexpr int kMaxPeriod = 128;
+    std::array<std::uint64_t, 2> mask{1, 0};
     int period = 1;
-    bool On(i64 step) const { return (mask >> (step % period)) & 1; }
+    bool On(i64 step) const {
+        const i64 i = step % period;
+        return (mask[std::size_t(i >> 6)] >> (i & 63)) & 1;
+    }
 };
 TDash DashOf(TPenStyle style);
+// The pattern for a line magnified by `scaling`: unit step i covers steps [Edge(i), Edge(i + 1)).
+TDash StretchDash(const TDash& dash, const TScaling& scaling);
+
+// Fills the pixels of a box.
+inline void FillBox(TPixelWriter& out, const TBox& box) {
+    const TRows rows = ClipRows(out, box.top, box.bottom);
+    for (i64 y = rows.first; y < rows.last; ++y) out.Span(y, box.left, box.right);
+}
+
+// How the pen draws: nothing (clear), or `width` pixels across. One-pixel pens
+// keep their dash pattern; wider ones draw solid.
+struct TStroke {
+    bool visible;
+    int width;
+    bool insideFrame;
+    TDash dash;
+    bool Patterned() const { return dash.period > 1; }
+};
+
+inline TStroke StrokeOf(const TPen& pen) {
+    const int width = std::max(pen.Width, 1);
+    return {pen.Style != TPenStyle::psClear, width, pen.Style == TPenStyle::psInsideFrame,
+            width == 1 ? DashOf(pen.Style) : TDash{}};
+}
+
+// Box of the outline's outside edge: a centred pen reaches half its width
+// (the odd pixel before the line) beyond the outermost pixels.
+inline TBox OutlineBox(const TBox& box, const TStroke& stroke) {
+    if (stroke.insideFrame) return box;
+    return box.Grown(stroke.width / 2, (stroke.width - 1) / 2);
+}
 
 // A one-pixel line from p0 towards p1 without the end pixel. The pattern runs
 // from step `phase`; its gaps go to `gaps` when given (an opaque background).
 // Returns the number of steps, so a path can carry the pattern on.
 i64 ThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, const TDash& dash, i64 phase);
-// A solid line `width` pixels across (width > 1), centred on p0-p1, round ends.
-void WideLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, int width);
+// The one-pixel canvas line p0-p1 (canvas units, end excluded) magnified: as many
+// thin lines side by side along the minor axis as a unit is pixels wide, running
+// over the blocks of the unit line's pixels; `dash` is already stretched. Returns
+// the steps taken, as ThinLine does.
+i64 ScaledThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, const TScaling& scaling,
+                   const TDash& dash, i64 phase);
+// A solid line `width` canvas pixels across (width > 1), centred on p0-p1 (canvas
+// units), round ends; magnified by `scaling`, `width` becoming Across(width).
+void WideLine(TPixelWriter& out, TPoint64 p0, TPoint64 p1, int width, const TScaling& scaling = {});
 // Pixels inside the polygon (even-odd), right and bottom edges excluded as with
 // rectangles. Points are in 1/scale pixel; pixel (x, y) is sampled at
 // (scale x, scale y), so scale 2 with corners shifted by -1 samples pixel centres.
@@ -127,10 +202,13 @@ private:
 
 // The pixels whose centre lies in the sweep that runs counter-clockwise on the
 // screen from the ray towards `from` to the ray towards `to`, about `centre2`
-// (given doubled, so a box's half-pixel centre stays exact).
+// (given doubled, so a box's half-pixel centre stays exact). The rays' directions
+// are taken from `rayCentre2`, the centre in the frame of `from` and `to`: for a
+// magnified pie, the unit one.
 class TSector {
 public:
-    TSector(TPoint64 centre2, TPoint64 from, TPoint64 to);
+    TSector(TPoint64 centre2, TPoint64 from, TPoint64 to) : TSector(centre2, from, to, centre2) {}
+    TSector(TPoint64 centre2, TPoint64 from, TPoint64 to, TPoint64 rayCentre2);
     // The up to two ranges of row y inside the sweep; returns how many.
     int Row(i64 y, TRange (&ranges)[2]) const;
 

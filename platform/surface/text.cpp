@@ -31,6 +31,16 @@ int ClampToInt(i64 v) {
     return int(std::clamp<i64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The font as drawn on a magnified canvas: its em height (or, when negative, its
+// cell height) magnified with it.
+text::FontSpec DrawnSpec(const TFont& font, double scale) {
+    text::FontSpec spec = SpecOf(font);
+    const i64 height = spec.emPixels;
+    const i64 magnified = raster::TScaling{scale}.Edge(height < 0 ? -height : height);
+    spec.emPixels = ClampToInt(height < 0 ? -magnified : magnified);
+    return spec;
+}
+
 // Lines of a text: CR, LF and CR LF each end a line; no wrapping.
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
     std::vector<std::u16string_view> lines;
@@ -47,12 +57,20 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
 
 // What one text call needs besides the canvas's own bitmap.
 struct TTextJob {
+    TTextJob(const TCanvas& c, TBitmap& b, TVectorSide* v)
+        : canvas(c), bitmap(b), vector(v), font(c.Font), brush(c.Brush), align(c.TextAlign()),
+          spec(DrawnSpec(c.Font, c.Scale())),
+          metrics(text::GetMetrics(spec)), face(v ? text::DescribeFace(spec).family : std::string()) {}
+
+    const TCanvas& canvas;
     TBitmap& bitmap;
+    TVectorSide* vector;
     const TFont& font;
     const TBrush& brush;
     TTextAlignment align;
     text::FontSpec spec;
     text::Metrics metrics;
+    std::string face;  // for the vector side only
 };
 
 // The text cell with its corners relative to (x, y). Corners are pixel edges,
@@ -76,22 +94,24 @@ void FillCell(TPixelWriter& fill, int x, int y, const std::array<text::Point, 4>
 }
 
 // One line at reference point (x, y), `lineTop` pixels below the first line's
-// cell (before turning).
+// cell (before turning); all in raster pixels.
 void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int lineTop) {
     if (line.empty()) return;
-    int left = 0;  // a left-aligned line needs no measuring
-    if (job.align.h != THAlign::Left) {
-        const int width = text::MeasureWidth(job.spec, line);
-        left = job.align.h == THAlign::Centre ? -(width / 2) : -width;
-    }
+    // A left-aligned line needs no measuring, unless the vector side wants its width.
+    const int width = job.align.h != THAlign::Left || job.vector ? text::MeasureWidth(job.spec, line) : 0;
+    const int left = job.align.h == THAlign::Left ? 0 : job.align.h == THAlign::Centre ? -(width / 2) : -width;
     const int rise = job.align.v == TVAlign::Top        ? 0
                      : job.align.v == TVAlign::Baseline ? job.metrics.ascent
                                                         : job.metrics.height;
+    const int top = ClampToInt(i64(lineTop) - rise);
+    if (job.vector)
+        job.vector->Text(job.canvas, {{x, y}, left, top, width, job.metrics.height, job.metrics.ascent,
+                                      job.metrics.height - job.metrics.internalLeading, job.face, line});
+    if (!job.canvas.PaintsRaster()) return;
     // Ink off the bitmap is not worth producing.
     const text::Rect clip{ClampToInt(-i64(x)), ClampToInt(-i64(y)), ClampToInt(i64(job.bitmap.Width()) - x),
                           ClampToInt(i64(job.bitmap.Height()) - y)};
-    const text::Rendered r =
-        text::Render(job.spec, line, left, ClampToInt(i64(lineTop) - rise), job.font.Escapement, clip);
+    const text::Rendered r = text::Render(job.spec, line, left, top, job.font.Escapement, clip);
 
     if (job.brush.Style() == TBrushStyle::bsSolid) {
         TPixelWriter fill(job.bitmap, job.brush.Color());
@@ -105,16 +125,14 @@ void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int l
 
 void TCanvas::TextOut(int x, int y, std::u16string_view text) {
     if (text.empty()) return;
-    const text::FontSpec spec = SpecOf(Font);
-    DrawLine({bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)}, x, y, text, 0);
+    DrawLine(TTextJob(*this, bitmap_, vector_), PixelEdge(x), PixelEdge(y), text, 0);
 }
 
 void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
-    const text::FontSpec spec = SpecOf(Font);
-    const TTextJob job{bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)};
+    const TTextJob job(*this, bitmap_, vector_);
     i64 lineTop = 0;
     for (std::u16string_view line : SplitLines(text)) {
-        DrawLine(job, x, y, line, ClampToInt(lineTop));
+        DrawLine(job, PixelEdge(x), PixelEdge(y), line, ClampToInt(lineTop));
         lineTop += job.metrics.height;
     }
 }
