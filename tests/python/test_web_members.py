@@ -110,3 +110,13 @@ def test_stubs_type_the_save_methods(name, dispid):
         [("self", None), ("FileName", "str")]
     assert ast.unparse(method.returns) == "None"
     assert ast.get_docstring(method).startswith("%s (DISPID %d): FileName BSTR." % (name, dispid))
+
+
+def test_text_alternatives_describe_the_last_chart(d):
+    d.Title = "Regions"
+    d.DummyGraph(plotvane.gtPie)
+    alt = d.AltText
+    assert "Regions" in alt and "North" in alt and "120" in alt
+    table = d.DataTableHTML
+    assert table.startswith("<table") and "<caption>Regions</caption>" in table
+    assert "South &amp; &lt;West&gt;" in table and "<West>" not in table
