@@ -12,9 +12,9 @@ namespace {
 i64 Abs(i64 v) { return v < 0 ? -v : v; }
 int Sign(i64 v) { return (v > 0) - (v < 0); }
 
-// Pattern from its alternating on and off run lengths.
 constexpr void SetStep(TDash& dash, int step) { dash.mask[std::size_t(step >> 6)] |= std::uint64_t(1) << (step & 63); }
 
+// Pattern from its alternating on and off run lengths.
 constexpr TDash MakeDash(std::initializer_list<int> runs) {
     TDash dash{{0, 0}, 0};
     bool on = true;
