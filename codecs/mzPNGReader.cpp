@@ -445,15 +445,18 @@ void TPNGReader::DecodeImage() {
     if (imageDataBytes_ == 0) Invalid(png::kNoImageData);
     CheckDataCanFill();
     SizeBitmap();
+    // Only passes with rows count: a header with no rows but billions of columns
+    // must not buy row buffers that no data will fill.
     std::uint64_t widest = 0;
-    for (const TPass& pass : Passes()) widest = std::max(widest, RowBytes(pass.Columns(width_)));
+    for (const TPass& pass : Passes())
+        if (pass.Rows(height_) != 0) widest = std::max(widest, RowBytes(pass.Columns(width_)));
     // A leading filter byte on each; the bytes above the first row are zeros.
     std::vector<std::uint8_t> row(widest + 1), above(widest + 1);
     const std::size_t distance = std::size_t(std::max(1, BitsPerSample() / 8));
     TInflater inflater(imageData_);
     for (const TPass& pass : Passes()) {
         const std::uint32_t columns = pass.Columns(width_), rows = pass.Rows(height_);
-        if (columns == 0) continue;
+        if (columns == 0 || rows == 0) continue;
         const std::size_t rowBytes = std::size_t(RowBytes(columns));
         std::fill_n(above.begin(), rowBytes + 1, 0);
         for (std::uint32_t r = 0; r < rows; ++r) {

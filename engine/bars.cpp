@@ -60,7 +60,7 @@ public:
     void DrawBar(const TBar& bar, int x1, int y1, int x2, int y2) {
         canvas_.Brush.SetColor(SetColour(pv_.ColourList[std::size_t(bar.k)], 0));
         canvas_.Rectangle(x1, y1, x2, y2);
-        if (pv_.FUseImageMap && pv_.FIMDataArea) pv_.AddRectArea(x1, y1, x2, y2, bar.k);
+        if (pv_.FUseImageMap && pv_.FIMDataArea) pv_.AddRectArea(x1, y1, x2, y2, bar.k, Item(bar));
     }
 
     bool HasTotal(const TBar& bar) const {
@@ -179,6 +179,8 @@ private:
     // bottom for -h).
     int Along(const TBar& bar, int h) const { return pv_.FOriginY - TPlotvane::RoundPixel(layout_.Centre(bar.k, h / 2.0)); }
 
+    static TAreaItem Item(const TBar& bar) { return {TAreaItem::TKind::Named, std::size_t(bar.k)}; }
+
     TBrushStyle BeginName() {
         const TBrushStyle style = canvas_.Brush.Style();
         canvas_.Brush.SetColor(pv_.FLabelBGColour);
@@ -187,7 +189,7 @@ private:
     }
 
     void NameArea(const TBar& bar, int x1, int y1, int x2, int y2) {
-        if (pv_.FUseImageMap && pv_.FIMLabel) pv_.AddRectArea(x1, y1, x2, y2, bar.k);
+        if (pv_.FUseImageMap && pv_.FIMLabel) pv_.AddRectArea(x1, y1, x2, y2, bar.k, Item(bar));
     }
 
     TPlotvane& pv_;

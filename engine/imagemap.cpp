@@ -4,25 +4,12 @@
 #include <charconv>
 #include <initializer_list>
 
+#include "engine/markup.h"
 #include "engine/plotvane.h"
 
 namespace pv {
 
 namespace {
-
-// URLs and titles often come from user data: escaped, they cannot leave their
-// attribute and inject markup into the page.
-void AppendEscaped(std::u16string& out, std::u16string_view text) {
-    for (char16_t c : text) {
-        switch (c) {
-            case u'&': out += u"&amp;"; break;
-            case u'<': out += u"&lt;"; break;
-            case u'>': out += u"&gt;"; break;
-            case u'"': out += u"&quot;"; break;
-            default: out += c;
-        }
-    }
-}
 
 void AppendNumber(std::u16string& out, Integer value) {
     char digits[16];
@@ -36,7 +23,10 @@ bool HasLink(const TPlotvane& pv, Integer k) {
 }
 
 // Appends "<area shape=... coords=... href=... title=... extra alt=... />" for link entry k.
-void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<Integer> coords, Integer k) {
+// URLs and titles often come from user data: escaped, they cannot leave their
+// attribute and inject markup into the page.
+void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<Integer> coords, Integer k,
+                const TAreaItem& item) {
     if (!HasLink(pv, k)) return;
     const std::u16string& url = pv.IMURLList[std::size_t(k)];
     const std::u16string& title = pv.IMTitleList[std::size_t(k)];
@@ -59,29 +49,31 @@ void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<
     out += u"\" ";
     out += pv.IMAreaExtra[std::size_t(k)];
     out += u" alt=\"";
-    AppendEscaped(out, title);
+    // Without a title the link would have no accessible name.
+    if (pv.FIMAlt && title.empty()) AppendEscaped(out, pv.AreaAlt(item));
+    else AppendEscaped(out, title);
     out += u"\" />";
 }
 
 }  // namespace
 
-void TPlotvane::AddRectArea(Integer x1, Integer y1, Integer x2, Integer y2, Integer k) {
-    AppendArea(*this, u"rect", {x1, y1, x2, y2}, k);
+void TPlotvane::AddRectArea(Integer x1, Integer y1, Integer x2, Integer y2, Integer k, const TAreaItem& item) {
+    AppendArea(*this, u"rect", {x1, y1, x2, y2}, k, item);
 }
 
 void TPlotvane::AddPolyArea(Integer endX, Integer endY, Integer startX, Integer startY, Integer k,
-                            double startAngle, double endAngle) {
+                            double startAngle, double endAngle, const TAreaItem& item) {
     if (!HasLink(*this, k)) return;
     const double f = (endAngle - startAngle) / 4;
     const TPoint p1 = PiePoint(startAngle + f);
     const TPoint p2 = PiePoint(startAngle + 2 * f);
     const TPoint p3 = PiePoint(startAngle + 3 * f);
     AppendArea(*this, u"poly",
-               {endX, endY, FCentreX, FCentreY, startX, startY, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, k);
+               {endX, endY, FCentreX, FCentreY, startX, startY, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, k, item);
 }
 
-void TPlotvane::AddCircleArea(Integer x, Integer y, Integer k) {
-    AppendArea(*this, u"circle", {x, y, 2 * Integer(FPointSize)}, k);
+void TPlotvane::AddCircleArea(Integer x, Integer y, Integer k, const TAreaItem& item) {
+    AppendArea(*this, u"circle", {x, y, 2 * Integer(FPointSize)}, k, item);
 }
 
 void TPlotvane::WrapImageMap(bool withId) {

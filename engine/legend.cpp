@@ -14,6 +14,7 @@ namespace {
 struct TLegendEntry {
     std::u16string_view text;  // views into the model's lists, valid for the step
     TColor colour = 0;
+    TAreaItem item;  // what the entry's areas name in their alt texts
     long long width = 0;
 };
 
@@ -30,7 +31,7 @@ void AddLineEntries(const TPlotvane& pv, std::vector<TLegendEntry>& entries) {
         const std::u16string& colour = pv.LColourList[i];
         if (remembered && colour == *remembered) continue;
         if (pv.FLegendHideEmptyNames && pv.LNameList[i].empty()) continue;
-        entries.push_back({pv.LNameList[i], SetColour(colour, 0)});
+        entries.push_back({pv.LNameList[i], SetColour(colour, 0), {TAreaItem::TKind::Line, i}});
         remembered = &colour;
     }
 }
@@ -38,7 +39,8 @@ void AddLineEntries(const TPlotvane& pv, std::vector<TLegendEntry>& entries) {
 void AddCustomEntries(const TPlotvane& pv, std::vector<TLegendEntry>& entries) {
     const std::size_t n = std::min(pv.CustomLegendNameList.size(), pv.CustomLegendColourList.size());
     for (std::size_t i = 0; i < n; ++i)
-        entries.push_back({pv.CustomLegendNameList[i], SetColour(pv.CustomLegendColourList[i], 0)});
+        entries.push_back({pv.CustomLegendNameList[i], SetColour(pv.CustomLegendColourList[i], 0),
+                           {TAreaItem::TKind::Custom, i}});
 }
 
 // Item index of legend position k in a list of n items.
@@ -103,8 +105,8 @@ void DrawEntries(TPlotvane& pv, std::vector<TLegendEntry>& entries, TLegendKind 
 
         if (areas) {
             const long long textBottom = !vertical && kind == TLegendKind::Named ? textY + h : y + halfH - dy;
-            pv.AddRectArea(Px(sqLeft), Px(sqTop), Px(sqLeft + s), Px(sqTop + s), Integer(k));
-            pv.AddRectArea(Px(textX), Px(textY), Px(textX + entry.width), Px(textBottom), Integer(k));
+            pv.AddRectArea(Px(sqLeft), Px(sqTop), Px(sqLeft + s), Px(sqTop + s), Integer(k), entry.item);
+            pv.AddRectArea(Px(textX), Px(textY), Px(textX + entry.width), Px(textBottom), Integer(k), entry.item);
         }
         if (vertical) y += rs;
         else before += entry.width;
@@ -131,12 +133,12 @@ void TPlotvane::DrawLegend(TGraphType graphType) {
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t i = ItemIndex(*this, k, n);
             if (FLegendHideEmptyNames && NameList[i].empty()) continue;
-            entries.push_back({NameList[i], SetColour(ColourList[i], 0)});
+            entries.push_back({NameList[i], SetColour(ColourList[i], 0), {TAreaItem::TKind::Named, i}});
         }
         if (graphType == dgtVBar || graphType == dgtHBar) {
             // The colour as its text would give it back: the high byte dropped.
             if (FShowTrendLine && !FTrendLineName.empty())
-                entries.push_back({FTrendLineName, FTrendLineColour & 0xFFFFFF});
+                entries.push_back({FTrendLineName, FTrendLineColour & 0xFFFFFF, {TAreaItem::TKind::Trend}});
             if (FShowLinesWithBars) AddLineEntries(*this, entries);
         }
     }
@@ -162,7 +164,7 @@ void TPlotvane::DrawStackedLegend() {
         const std::u16string_view name = StackedItemName(StackedNameList[i]);
         if (FLegendHideEmptyNames && name.empty()) continue;
         if (!seen.insert(name).second) continue;
-        entries.push_back({name, SetColour(StackedColourList[i], 0)});
+        entries.push_back({name, SetColour(StackedColourList[i], 0), {}});
     }
     if (FShowLinesWithBars) AddLineEntries(*this, entries);
 

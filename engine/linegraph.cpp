@@ -194,7 +194,7 @@ void TPlotvane::DrawLineSeries() {
             canvas.Pen.Color = colour;
             DrawPoint(pixels[i].x, pixels[i].y, FPointStyle, FPointSize, colour);
         }
-        if (areas) AddCircleArea(pixels[i].x, pixels[i].y, Integer(i));
+        if (areas) AddCircleArea(pixels[i].x, pixels[i].y, Integer(i), {TAreaItem::TKind::Point, i});
     }
 }
 

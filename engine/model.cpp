@@ -203,6 +203,7 @@ void TPlotvane::ClearData() {
     FFirstBarPos = FLastBarPos = 0;
     FReadXGrad = FReadXTop = FReadYGrad = FReadYTop = 0;
     FReadBarGap = FReadBarWidth = 0;
+    FLastRendering = TRendering::None;
 }
 
 void TPlotvane::ClearCustomLegend() {

@@ -103,7 +103,7 @@ public:
             const int x = right ? lx : lx - width;
             const int top = ly - h_ - 1;
             canvas_.TextOut(x, top, name);
-            if (area) pv_.AddRectArea(x, top, x + width, ly, Integer(i));
+            if (area) pv_.AddRectArea(x, top, x + width, ly, Integer(i), {TAreaItem::TKind::Named, i});
             if (pv_.FShowNumbers) WriteNumber(value, right, lx, ly + 1);
         } else if (pv_.FShowNumbers) {
             WriteNumber(value, right, lx, ly - h_ / 2);
@@ -143,6 +143,7 @@ void TPlotvane::DrawPieChart() {
         values[i] = StoredValue(ValueList[i]);
         total += std::abs(values[i]);
     }
+    Total = total;  // the areas' alt texts show percentages of it
     if (total == 0) return;
 
     PaintBackground();
@@ -170,14 +171,15 @@ void TPlotvane::DrawPieChart() {
         const TColor colour = SetColour(ColourList[i], 0);
         canvas.Brush.SetColor(colour);
         const double b = a + std::abs(values[i]) / total * 2 * Pi;
+        const TAreaItem item{TAreaItem::TKind::Named, i};
         TPoint e;
         if (b - a > LargeWedge) {
             const TPoint m = PiePoint(a + 5);
             pie(s, m);
-            if (wedgeAreas) AddPolyArea(m.x, m.y, s.x, s.y, Integer(i), a, b);
+            if (wedgeAreas) AddPolyArea(m.x, m.y, s.x, s.y, Integer(i), a, b, item);
             e = PiePoint(b);
             pie(m, e);
-            if (wedgeAreas) AddPolyArea(e.x, e.y, m.x, m.y, Integer(i), a, b);
+            if (wedgeAreas) AddPolyArea(e.x, e.y, m.x, m.y, Integer(i), a, b, item);
             RemoveSeam(*FBitmap, m, {FCentreX, FCentreY}, FGraphPen, colour);
             if (count == 1) canvas.Ellipse(box.left, box.top, box.right, box.bottom);
         } else {
@@ -187,7 +189,7 @@ void TPlotvane::DrawPieChart() {
                 continue;
             }
             pie(s, e);
-            if (wedgeAreas) AddPolyArea(e.x, e.y, s.x, s.y, Integer(i), a, b);
+            if (wedgeAreas) AddPolyArea(e.x, e.y, s.x, s.y, Integer(i), a, b, item);
         }
         labeller.Draw(i, a, b, values[i]);
         s = e;

@@ -55,6 +55,18 @@ using enum TStackedTextAlign;
 enum class TDateTimeFormat { dtDateTime, dtDate, dtTime };
 using enum TDateTimeFormat;
 
+// How the last picture was made: the raster outputs, the bitmap handle or SVG.
+enum class TRendering { None, Raster, Handle, Vector };
+
+// What an image-map area stands for, so that it can be named in its alt text:
+// a named value, a line-graph point, a stacked item, a line (by its first point)
+// or a custom legend entry, each by list index, or the trend line.
+struct TAreaItem {
+    enum class TKind { None, Named, Point, Stacked, Line, Custom, Trend };
+    TKind kind = TKind::None;
+    std::size_t index = 0;
+};
+
 // Font escapement of a text turned to read upwards, in tenths of a degree. A turned
 // text reads counter-clockwise from the top-left corner of its unturned cell.
 inline constexpr int Upward = 900;
@@ -352,6 +364,8 @@ public:
     // defaults every classic output is what it was.
     double FScale = 1;     // raster pixels per chart unit, 1 to 4
     bool FIMAlt = false;   // an area without a title gets the item's name and value as alt
+    TRendering FLastRendering = TRendering::None;  // None again after ClearData
+    TGraphType FLastGraphType = dgtPie;
     // Below 1 reads back 1, above 4 reads back 4; NaN keeps the value.
     void SetScale(double scale) {
         if (scale == scale) FScale = scale < 1 ? 1 : scale > 4 ? 4 : scale;
@@ -537,6 +551,9 @@ public:
     std::u16string AltText();
     // The last rendered graph's data as an HTML table (empty before one).
     std::u16string DataTableHTML();
+    // An area's alt text under FIMAlt: the item's name and value as the chart
+    // shows them (describe.cpp).
+    std::u16string AreaAlt(const TAreaItem& item);
     // A new FBitmap whose pixel format and palette follow the colour census.
     void PrepareBitmap(TGraphType graphType);
     // Sizes FBitmap to Width x Height chart units at FScale pixels each, sets its
@@ -572,6 +589,9 @@ public:
     // without one), the name the text after it (the whole text without one).
     static std::u16string_view StackedItemGroup(std::u16string_view item);  // stacked.cpp
     static std::u16string_view StackedItemName(std::u16string_view item);   // stacked.cpp
+    // Item indices of each group, in list order; an item whose group text names
+    // no group belongs nowhere.
+    std::vector<std::vector<Integer>> StackedItemsByGroup() const;  // stacked.cpp
     void DrawVStackedBarChart();                 // stacked.cpp
     void DrawHStackedBarChart();                 // stacked.cpp
     void DrawTrendLine(TGraphType graphType);    // overlays.cpp
@@ -637,14 +657,15 @@ public:
 
     // Area builders: each appends one area element for link entry k to
     // FImageMapText, and nothing when there is no entry k. URL and title are
-    // HTML-escaped; the extra attribute text is raw markup by design.
-    void AddRectArea(Integer x1, Integer y1, Integer x2, Integer y2, Integer k);
+    // HTML-escaped; the extra attribute text is raw markup by design. `item`
+    // names the area in its alt text when FIMAlt is on and the title is empty.
+    void AddRectArea(Integer x1, Integer y1, Integer x2, Integer y2, Integer k, const TAreaItem& item = {});
     // A pie wedge: end point, centre, start point and three points on the circle
     // between the angles.
     void AddPolyArea(Integer endX, Integer endY, Integer startX, Integer startY, Integer k,
-                     double startAngle, double endAngle);
+                     double startAngle, double endAngle, const TAreaItem& item = {});
     // A circle of radius 2 x PointSize around a line-graph point.
-    void AddCircleArea(Integer x, Integer y, Integer k);
+    void AddCircleArea(Integer x, Integer y, Integer k, const TAreaItem& item = {});
     // Wraps the collected areas and ImageMapExtra in the map element; the
     // bitmap-handle rendering leaves the id attribute out.
     void WrapImageMap(bool withId);

@@ -93,6 +93,13 @@ void DrawHandleSteps(TPlotvane& pv, TGraphType graphType) {
     }
 }
 
+// The type is known to the steps (the areas' alt texts read it); the kind is
+// set once the picture is done, so a failed rendering leaves nothing described.
+void BeginRendering(TPlotvane& pv, TGraphType graphType) {
+    pv.FLastRendering = TRendering::None;
+    pv.FLastGraphType = graphType;
+}
+
 // Colour text of an extra line: the signed decimal integer after the last comma.
 std::u16string ExtraLineColour(std::u16string_view entry) {
     const auto comma = entry.rfind(u',');
@@ -104,11 +111,13 @@ std::u16string ExtraLineColour(std::u16string_view entry) {
 
 void TPlotvane::DrawGraph(TGraphType graphType) {
     FImageMapText.clear();
+    BeginRendering(*this, graphType);
     CheckData(*this, graphType);
     FBitmap = std::make_unique<TBitmap>();
     DrawGraphSteps(*this, graphType);
     DrawTextItems();
     if (!ExtraLines.empty()) DrawExtraLines();
+    FLastRendering = TRendering::Raster;
 }
 
 void TPlotvane::GetGraph(std::unique_ptr<TBitmap>& bitmap, TGraphType graphType) {
@@ -124,10 +133,12 @@ std::unique_ptr<TBitmap> TPlotvane::ReleaseGraph(TGraphType graphType) {
 }
 
 HBITMAP TPlotvane::Handle(TGraphType graphType) {
+    BeginRendering(*this, graphType);
     FBitmap = std::make_unique<TBitmap>();
     DrawHandleSteps(*this, graphType);
     const HBITMAP handle = FBitmap->ReleaseHandle();
     if (FUseImageMap) WrapImageMap(false);
+    FLastRendering = TRendering::Handle;
     return handle;
 }
 

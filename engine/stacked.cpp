@@ -12,18 +12,6 @@ namespace pv {
 
 namespace {
 
-// Items of each group, in list order; an item whose group text names no group
-// belongs nowhere. One pass, so thousands of groups cost no more than one.
-std::vector<std::vector<Integer>> ItemsByGroup(const TPlotvane& pv) {
-    std::unordered_map<std::u16string_view, std::size_t> index;
-    for (std::size_t g = 0; g < pv.StackedGroupList.size(); ++g) index.emplace(pv.StackedGroupList[g], g);
-    std::vector<std::vector<Integer>> groups(pv.StackedGroupList.size());
-    for (std::size_t k = 0; k < pv.StackedNameList.size(); ++k)
-        if (auto it = index.find(TPlotvane::StackedItemGroup(pv.StackedNameList[k])); it != index.end())
-            groups[it->second].push_back(Integer(k));
-    return groups;
-}
-
 // One segment: the sum of the items below it and its own value.
 struct TSegment {
     Integer k;
@@ -51,7 +39,8 @@ struct TStackPainter {
 
     void Rectangle(const TSegment& s, int x1, int y1, int x2, int y2) {
         canvas_.Rectangle(x1, y1, x2, y2);
-        if (pv_.FUseImageMap && pv_.FIMDataArea) pv_.AddRectArea(x1, y1, x2, y2, s.k);
+        if (pv_.FUseImageMap && pv_.FIMDataArea)
+            pv_.AddRectArea(x1, y1, x2, y2, s.k, {TAreaItem::TKind::Stacked, std::size_t(s.k)});
     }
 
     // The value text of a segment in the stacked-text font and background, or an
@@ -125,6 +114,17 @@ void DrawHorizontalValue(TStackPainter& p, const TSegment& s, std::size_t i, int
 
 }  // namespace
 
+// One pass, so thousands of groups cost no more than one.
+std::vector<std::vector<Integer>> TPlotvane::StackedItemsByGroup() const {
+    std::unordered_map<std::u16string_view, std::size_t> index;
+    for (std::size_t g = 0; g < StackedGroupList.size(); ++g) index.emplace(StackedGroupList[g], g);
+    std::vector<std::vector<Integer>> groups(StackedGroupList.size());
+    for (std::size_t k = 0; k < StackedNameList.size(); ++k)
+        if (auto it = index.find(StackedItemGroup(StackedNameList[k])); it != index.end())
+            groups[it->second].push_back(Integer(k));
+    return groups;
+}
+
 std::u16string_view TPlotvane::StackedItemGroup(std::u16string_view item) {
     const std::size_t eq = item.rfind(u'=');
     return eq == std::u16string_view::npos ? std::u16string_view() : item.substr(0, eq);
@@ -146,7 +146,7 @@ void TPlotvane::DrawVStackedBarChart() {
 
     TStackPainter painter(*this, layout, u);
     TCanvas& canvas = FBitmap->Canvas();
-    const auto groups = ItemsByGroup(*this);
+    const auto groups = StackedItemsByGroup();
     for (std::size_t i = 0; i < n; ++i) {
         const int left = RoundPixel(layout.Near(double(i)) + FOriginX);
         const int right = RoundPixel(layout.Far(double(i)) + FOriginX);
@@ -200,7 +200,7 @@ void TPlotvane::DrawHStackedBarChart() {
 
     TStackPainter painter(*this, layout, u);
     TCanvas& canvas = FBitmap->Canvas();
-    const auto groups = ItemsByGroup(*this);
+    const auto groups = StackedItemsByGroup();
     for (std::size_t i = 0; i < n; ++i) {
         const int y1 = RoundPixel(FOriginY - layout.Near(double(i)));
         const int y2 = RoundPixel(FOriginY - layout.Far(double(i)));

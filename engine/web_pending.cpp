@@ -5,7 +5,5 @@
 namespace pv {
 
 std::u16string TPlotvane::SVG(TGraphType) { throw Exception("Not implemented."); }
-std::u16string TPlotvane::AltText() { throw Exception("Not implemented."); }
-std::u16string TPlotvane::DataTableHTML() { throw Exception("Not implemented."); }
 
 }  // namespace pv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -252,6 +253,21 @@ TEST(PngReader, MalformedFilesGetTheirMessage) {
     };
     for (const auto& c : cases) EXPECT_EQ(ReadError(c.file), c.message) << c.what;
     EXPECT_EQ(ReadError(good), "");
+}
+
+// No rows but 178 million 64-bit pixels a row: once, two row buffers of 1.4 GB
+// each were bought and cleared for a 100-byte file before the data was found
+// not to fit.
+TEST(PngReader, WideHeaderWithoutRowsBuysNoRowBuffers) {
+    const Bytes file = Png({{"IHDR", Header(178000000, 0, 16, 6)}, {"IDAT", Deflate(Bytes(10))}, {"IEND", {}}});
+    const auto peakKiB = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKiB();
+    EXPECT_EQ(ReadError(file), png::kNotPNG);
+    EXPECT_LT(peakKiB() - before, 256L << 10);
 }
 
 // A header whose data could honestly fill it, but whose bitmap passes the memory limit.
