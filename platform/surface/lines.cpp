@@ -193,7 +193,7 @@ i64 ScaledThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 
     // The copies lie side by side across the axis ThinLine steps along.
     const bool acrossY = Abs(b.x - a.x) >= Abs(b.y - a.y);
     i64 steps = 0;
-    for (int k = 0; k < scaling.Across(1); ++k) {
+    for (i64 k = 0; k < scaling.Across(1); ++k) {
         const TPoint64 offset = acrossY ? TPoint64{0, k} : TPoint64{k, 0};
         steps = ThinLine(out, gaps, {a.x + offset.x, a.y + offset.y}, {b.x + offset.x, b.y + offset.y}, dash, phase);
     }
