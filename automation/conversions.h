@@ -117,4 +117,12 @@ struct AsRandomColourIndex {
     static void Put(std::unique_ptr<TPlotvane>& graph, Wire v) { graph->SetRNDColour(v); }
 };
 
+// Scale goes through the engine's setter, which holds it to 1..4 and keeps the
+// value it has for NaN.
+struct AsScale {
+    using Wire = double;
+    static Wire Get(const std::unique_ptr<TPlotvane>& graph) { return graph->FScale; }
+    static void Put(std::unique_ptr<TPlotvane>& graph, Wire v) { graph->SetScale(v); }
+};
+
 }  // namespace pv

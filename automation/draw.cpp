@@ -29,7 +29,7 @@ Tdraw::~Tdraw() = default;
 
 HRESULT Tdraw::QueryInterface(const GUID& iid, void** object) {
     if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IDraw) {
+    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IDraw || iid == IID_IDraw2) {
         *object = static_cast<IDispatch*>(this);
         AddRef();
         return S_OK;
@@ -118,6 +118,10 @@ void Tdraw::ClearCustomLegend() { Graph->ClearCustomLegend(); }
 BSTR Tdraw::Version() { return BSTR(kVersionText); }
 
 BSTR Tdraw::CreateGUID() { return GuidToString(NewGuid()); }
+
+BSTR Tdraw::AltText() { return Graph->AltText(); }
+
+BSTR Tdraw::DataTableHTML() { return Graph->DataTableHTML(); }
 
 // The high byte (a system-colour mark) is not looked up: the low three bytes print as they are.
 BSTR Tdraw::OLEColorToStr(OLE_COLOR Color) { return GetColour(TColor(Color) & 0xFFFFFF); }

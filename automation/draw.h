@@ -1,10 +1,11 @@
-// The automation object: IDraw, the dual interface scripts call, and Tdraw, the
-// object that serves it. Tdraw owns one chart engine for its whole life; almost
+// The automation object: IDraw, the dual interface scripts call, IDraw2, which
+// adds the web outputs to it, and Tdraw, the object that serves both. Tdraw owns one chart engine for its whole life; almost
 // every member reads or writes one engine field with a fixed conversion or
 // forwards to one engine operation.
 //
-// The interface is written once, as data, in members.def: the function table
-// (DrawFunctionTable), GetIDsOfNames/Invoke and the Python host all come from it.
+// The interfaces are written once, as data, in members.def (IDraw) and
+// members2.def (what IDraw2 adds): the function tables, GetIDsOfNames/Invoke and
+// the Python host all come from them.
 #pragma once
 
 #include <array>
@@ -30,7 +31,7 @@ struct Deliverable {
     std::u16string_view ProgID;          // the library name, "." and the class name
     std::u16string_view DrawHelpString;  // of the coclass
     std::u16string_view VersionText;
-    GUID LibId, IDraw, Draw;
+    GUID LibId, IDraw, Draw, IDraw2;
     std::array<GUID, kEnumerationCount> EnumerationIds;  // in the order of kEnumerations
     std::string_view HandleType;  // the interface type of BMPHandle's result
 };
@@ -38,7 +39,7 @@ struct Deliverable {
 inline constexpr Deliverable kPlotvane64{
     u"Plotvane64.Draw", u"draw Object", u"Plotvane 3.1.1.0 (64 bit)",
     MakeGuid("0DFFF352-A057-4F8A-94EB-99900545C9C7"), MakeGuid("3DE47413-EF39-4538-9E84-0CBAFD98C879"),
-    MakeGuid("6B434E45-EAD3-46D4-9901-E34E45D4B167"),
+    MakeGuid("6B434E45-EAD3-46D4-9901-E34E45D4B167"), MakeGuid("12864847-34D6-4B43-94F1-9A047D1DAD8E"),
     {MakeGuid("02D8E71A-8FD1-4BB0-A692-82C6015C7DE2"), MakeGuid("71B0D9B0-E185-41DD-8F8F-A15627A420DC"),
      MakeGuid("D0FA3157-B848-4BF0-8118-9B39DF7EA211"), MakeGuid("8DD75B67-E4D8-491E-989E-AF22B9288037"),
      MakeGuid("713B4D6C-EDF8-49FD-8C3C-ABB2D59BFA27"), MakeGuid("3B9A6DFC-7C2B-4F7E-921C-D3E46FF4C5AE")},
@@ -47,7 +48,7 @@ inline constexpr Deliverable kPlotvane64{
 inline constexpr Deliverable kPlotvane32{
     u"Plotvane32.Draw", u"Draw Object", u"Plotvane 3.1.1.0 (32 bit)",
     MakeGuid("89E911AC-AD4A-4B63-900F-78695F5A0159"), MakeGuid("AEEB53C2-C81B-432C-9846-D56E80F6A62D"),
-    MakeGuid("6750D22B-3317-465C-92CF-1302C85BBA22"),
+    MakeGuid("6750D22B-3317-465C-92CF-1302C85BBA22"), MakeGuid("9A072862-B1FA-4046-BBBD-D54F2CBDFAFF"),
     {MakeGuid("CA649F98-C4EB-418B-B011-253125AE292C"), MakeGuid("ED0F93DC-CBAA-40A0-B364-25DB0B51C5D4"),
      MakeGuid("7EF8F4FD-3458-47AF-8839-19FD1E2E04D8"), MakeGuid("7776719E-0131-40A7-8FA6-727521166D79"),
      MakeGuid("8C4A2B81-FE94-4101-83D6-CAF05D7DFC42"), MakeGuid("39F4A96E-58E7-4CAF-A48A-83CCBE3E20A1")},
@@ -63,6 +64,7 @@ inline constexpr std::u16string_view kVersionText = kThisBuild.VersionText;
 inline constexpr GUID LIBID_Plotvane = kThisBuild.LibId;
 inline constexpr GUID IID_IDraw = kThisBuild.IDraw;
 inline constexpr GUID CLSID_Draw = kThisBuild.Draw;
+inline constexpr GUID IID_IDraw2 = kThisBuild.IDraw2;
 
 // A bitmap handle as BMPHandle returns it: I8, or I4 in the 32-bit build.
 using BMPHandleResult = std::conditional_t<kBuild64, std::int64_t, std::int32_t>;
@@ -131,7 +133,8 @@ public:
     Tdraw(const Tdraw&) = delete;
     Tdraw& operator=(const Tdraw&) = delete;
 
-    // IUnknown: the object answers for IUnknown, IDispatch and IDraw (dual: one table).
+    // IUnknown: the object answers for IUnknown, IDispatch, IDraw and IDraw2 (dual,
+    // one table: IDraw2's starts with IDraw's).
     HRESULT QueryInterface(const GUID& iid, void** object) override;
     std::uint32_t AddRef() override { return AddRefImpl(); }
     std::uint32_t Release() override { return ReleaseImpl(); }
@@ -174,6 +177,13 @@ public:
     BMPHandleResult BMPHandle(TxGraphType GraphType);
     void DummyGraph(TxGraphType GraphType);
     BSTR Base64Out(TxGraphType GraphType, TxImageFormat FileFormat);
+    // The chart as an SVG document, and the same written to a file as UTF-8.
+    BSTR SVGText(TOutputKind kind);
+    void SaveSVG(TOutputKind kind, const BSTR& FileName);
+
+    // ---- Text alternatives of the last rendered chart (IDraw2)
+    BSTR AltText();
+    BSTR DataTableHTML();
 
     // The engine graph type of an output kind under the current VerticalBars.
     TGraphType GraphTypeOf(TOutputKind kind) const;
@@ -191,7 +201,12 @@ std::span<const FuncDesc> DrawFunctionTable();
 // The same table as typed slots, what a compiled client calls (after the seven
 // IUnknown/IDispatch slots the server puts in front).
 std::span<const TypedSlotFn> DrawTypedSlots();
-// The table as a TypeInfo: what GetTypeInfo hands out and Invoke dispatches through.
+// The IDraw2 function table: IDraw's accessors, then the ones IDraw2 adds.
+std::span<const FuncDesc> Draw2FunctionTable();
+// The same as typed slots (IDraw's slots first, so one table serves both interfaces).
+std::span<const TypedSlotFn> Draw2TypedSlots();
+// IDraw2's table as a TypeInfo: what the object's GetTypeInfo hands out and its
+// Invoke dispatches through, so scripts reach every member late-bound.
 const TypeInfo& DrawTypeInfo();
 
 }  // namespace pv

@@ -1,5 +1,5 @@
 // The output members: pictures as byte arrays, files, Base64 text and bitmap
-// handles, and the rendering without output.
+// handles, the rendering without output, and SVG as text and as files.
 //
 // Every member renders anew and encodes the whole picture in memory before
 // anything is handed over: a failing encoder leaves no result and no file
@@ -8,6 +8,7 @@
 // on into the PNG writer: an output then holds one bitmap, not three.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/encoders/gif.h"
 #include "platform/encoders/jpeg.h"
 #include "platform/errors.h"
+#include "platform/text/utf.h"
 
 namespace pv {
 namespace {
@@ -85,6 +87,14 @@ BSTR Tdraw::Base64Out(TxGraphType GraphType, TxImageFormat FileFormat) {
     if (!IsImageFormat(FileFormat)) return {};
     const std::string text = EncodeBase64(EncodeImage(*this, std::move(*bitmap), FileFormat));
     return BSTR(text.begin(), text.end());
+}
+
+BSTR Tdraw::SVGText(TOutputKind kind) { return Graph->SVG(GraphTypeOf(kind)); }
+
+// UTF-8 without a byte-order mark, the encoding an SVG file is read in by default.
+void Tdraw::SaveSVG(TOutputKind kind, const BSTR& FileName) {
+    const std::string text = ToUtf8(SVGText(kind));
+    WriteFileAtomically(FileName, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace pv

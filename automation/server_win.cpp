@@ -12,8 +12,11 @@ namespace {
 
 pv::ComPtr<pv::IDispatch> NewDraw() { return pv::Tdraw::Create(); }
 
-const pv::server::TServerClass kDraw{pv::CLSID_Draw, pv::LIBID_Plotvane, pv::IID_IDraw, pv::kProgID,
-                                     pv::kDrawHelpString, 3, 1, &NewDraw, pv::DrawTypedSlots()};
+// IDraw2 derives from IDraw: one table serves both.
+constexpr pv::GUID kInterfaces[] = {pv::IID_IDraw, pv::IID_IDraw2};
+
+const pv::server::TServerClass kDraw{pv::CLSID_Draw, pv::LIBID_Plotvane, kInterfaces, pv::kProgID,
+                                     pv::kDrawHelpString, 3, 1, &NewDraw, pv::Draw2TypedSlots()};
 
 pv::GUID Ours(const GUID& g) { return std::bit_cast<pv::GUID>(g); }
 

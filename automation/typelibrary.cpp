@@ -54,24 +54,36 @@ std::string EnumerationIdl(const Enumeration& e, const GUID& id) {
     return text + "\n  } " + std::string(e.Name) + ";\n\n";
 }
 
+// A dual interface ("Name : Base") with its own accessors.
+std::string InterfaceIdl(std::string_view declaration, const GUID& id, std::string_view help,
+                         std::span<const FuncDesc> accessors, const Deliverable& deliverable) {
+    std::string text = "  [uuid(" + Guid(id) + "), version(3.1),\n   helpstring(\"" + std::string(help) +
+                       "\"), dual, oleautomation]\n  interface " + std::string(declaration) + "\n  {\n";
+    for (const FuncDesc& f : accessors) text += Accessor(f, deliverable);
+    return text + "  };\n\n";
+}
+
 }  // namespace
 
 std::string DrawTypeLibraryIdl(const Deliverable& deliverable) {
     const std::u16string_view progId = deliverable.ProgID;
     const std::string library = ToUtf8(progId.substr(0, progId.find(u'.')));
-    std::string idl = "// Written by the build from automation/members.def.\n"
+    std::string idl = "// Written by the build from automation/members.def and members2.def.\n"
                       "import \"oaidl.idl\";\nimport \"ocidl.idl\";\n\n"
                       "[uuid(" + Guid(deliverable.LibId) + "), version(3.1), lcid(0x0409)]\n"
                       "library " + library + "\n{\n  importlib(\"stdole2.tlb\");\n\n";
     for (std::size_t i = 0; i < kEnumerationCount; ++i)
         idl += EnumerationIdl(kEnumerations[i], deliverable.EnumerationIds[i]);
-    idl += "  [uuid(" + Guid(deliverable.IDraw) + "), version(3.1),\n"
-           "   helpstring(\"Dispatch interface for draw Object\"), dual, oleautomation]\n"
-           "  interface IDraw : IDispatch\n  {\n";
-    for (const FuncDesc& f : DrawFunctionTable()) idl += Accessor(f, deliverable);
-    idl += "  };\n\n  [uuid(" + Guid(deliverable.Draw) + "), version(3.1), helpstring(\"" +
+    const std::span<const FuncDesc> idraw = DrawFunctionTable();
+    idl += InterfaceIdl("IDraw : IDispatch", deliverable.IDraw, "Dispatch interface for draw Object", idraw,
+                        deliverable);
+    idl += InterfaceIdl("IDraw2 : IDraw", deliverable.IDraw2,
+                        "Dispatch interface for draw Object, with SVG, Scale and text alternatives",
+                        Draw2FunctionTable().subspan(idraw.size()), deliverable);
+    // IDraw2 is the default: what the object's IDispatch serves and describes.
+    idl += "  [uuid(" + Guid(deliverable.Draw) + "), version(3.1), helpstring(\"" +
            ToUtf8(deliverable.DrawHelpString) +
-           "\")]\n  coclass Draw\n  {\n    [default] interface IDraw;\n  };\n};\n";
+           "\")]\n  coclass Draw\n  {\n    [default] interface IDraw2;\n    interface IDraw;\n  };\n};\n";
     return idl;
 }
 

@@ -30,6 +30,9 @@ void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<
     if (!HasLink(pv, k)) return;
     const std::u16string& url = pv.IMURLList[std::size_t(k)];
     const std::u16string& title = pv.IMTitleList[std::size_t(k)];
+    // Without a title the link would have no accessible name.
+    pv.FImageMapAreas.push_back(
+        {shape, std::vector<Integer>(coords), k, pv.FIMAlt && title.empty() ? pv.AreaAlt(item) : title});
     std::u16string& out = pv.FImageMapText;
     out += u"<area shape=\"";
     out += shape;
@@ -49,9 +52,7 @@ void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<
     out += u"\" ";
     out += pv.IMAreaExtra[std::size_t(k)];
     out += u" alt=\"";
-    // Without a title the link would have no accessible name.
-    if (pv.FIMAlt && title.empty()) AppendEscaped(out, pv.AreaAlt(item));
-    else AppendEscaped(out, title);
+    AppendEscaped(out, pv.FImageMapAreas.back().Alt);
     out += u"\" />";
 }
 

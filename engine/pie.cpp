@@ -12,8 +12,8 @@ namespace {
 
 constexpr double Pi = std::numbers::pi;
 
-// A wedge wider than this is drawn in two parts: the surface's Pie cannot tell a
-// nearly full wedge from a sliver when start and end points almost meet.
+// A wedge wider than this is drawn through a middle point: the surface's Pie cannot
+// tell a nearly full wedge from a sliver when start and end points almost meet.
 constexpr double LargeWedge = 5.5;
 
 struct TBox {
@@ -175,12 +175,13 @@ void TPlotvane::DrawPieChart() {
         TPoint e;
         if (b - a > LargeWedge) {
             const TPoint m = PiePoint(a + 5);
-            pie(s, m);
-            if (wedgeAreas) AddPolyArea(m.x, m.y, s.x, s.y, Integer(i), a, b, item);
             e = PiePoint(b);
-            pie(m, e);
-            if (wedgeAreas) AddPolyArea(e.x, e.y, m.x, m.y, Integer(i), a, b, item);
-            RemoveSeam(*FBitmap, m, {FCentreX, FCentreY}, FGraphPen, colour);
+            canvas.WidePie(box.left, box.top, box.right, box.bottom, s, m, e);
+            if (wedgeAreas) {
+                AddPolyArea(m.x, m.y, s.x, s.y, Integer(i), a, b, item);
+                AddPolyArea(e.x, e.y, m.x, m.y, Integer(i), a, b, item);
+            }
+            if (canvas.PaintsRaster()) RemoveSeam(*FBitmap, m, {FCentreX, FCentreY}, FGraphPen, colour);
             if (count == 1) canvas.Ellipse(box.left, box.top, box.right, box.bottom);
         } else {
             e = PiePoint(b);

@@ -201,6 +201,16 @@ private:
     Field field_;
 };
 
+// One area of the image map as data, beside its markup: the shape's name as the
+// markup writes it (u"rect", u"poly" or u"circle"), its coordinates in chart
+// units, the index of its link entry and its alt text.
+struct TMapArea {
+    std::u16string_view Shape;
+    std::vector<std::int32_t> Coords;
+    std::int32_t Link = 0;
+    std::u16string Alt;
+};
+
 // Number of entries of RandomPalette.
 inline constexpr int RandomPaletteSize = 211;
 
@@ -359,6 +369,7 @@ public:
     bool FIMLegend = true;
     std::u16string FImageMapExtra;
     std::u16string FImageMapText;  // markup of the last rendering
+    std::vector<TMapArea> FImageMapAreas;  // its areas as data, in the same order
 
     // ---- Web output: SVG, high-density rasters, text alternatives. At their
     // defaults every classic output is what it was.
@@ -370,6 +381,9 @@ public:
     void SetScale(double scale) {
         if (scale == scale) FScale = scale < 1 ? 1 : scale > 4 ? 4 : scale;
     }
+    // While an SVG is drawn: the side every new bitmap's canvas draws to instead
+    // of its pixels.
+    TVectorSide* FVectorSide = nullptr;
 
     // ---- Read-back values of the last rendering (0 before it and after ClearData)
     double FXPixelsPerUnit = 0;
@@ -551,6 +565,8 @@ public:
     std::u16string AltText();
     // The last rendered graph's data as an HTML table (empty before one).
     std::u16string DataTableHTML();
+    // A new, empty FBitmap; its canvas draws to FVectorSide when one is set.
+    void NewBitmap();
     // An area's alt text under FIMAlt: the item's name and value as the chart
     // shows them (describe.cpp).
     std::u16string AreaAlt(const TAreaItem& item);

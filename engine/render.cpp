@@ -111,9 +111,10 @@ std::u16string ExtraLineColour(std::u16string_view entry) {
 
 void TPlotvane::DrawGraph(TGraphType graphType) {
     FImageMapText.clear();
+    FImageMapAreas.clear();
     BeginRendering(*this, graphType);
     CheckData(*this, graphType);
-    FBitmap = std::make_unique<TBitmap>();
+    NewBitmap();
     DrawGraphSteps(*this, graphType);
     DrawTextItems();
     if (!ExtraLines.empty()) DrawExtraLines();
@@ -142,8 +143,13 @@ HBITMAP TPlotvane::Handle(TGraphType graphType) {
     return handle;
 }
 
-void TPlotvane::PrepareBitmap(TGraphType graphType) {
+void TPlotvane::NewBitmap() {
     FBitmap = std::make_unique<TBitmap>();
+    if (FVectorSide) FBitmap->Canvas().SetVectorSide(FVectorSide, false);
+}
+
+void TPlotvane::PrepareBitmap(TGraphType graphType) {
+    NewBitmap();
 
     // Gathered first and sorted once: adding thousands of colours one by one
     // into the sorted list would move its tail on every insertion.
@@ -195,7 +201,8 @@ void TPlotvane::PrepareBitmap(TGraphType graphType) {
 void TPlotvane::PaintBackground() {
     TCanvas& canvas = FBitmap->Canvas();
     // Drawing stays in chart units; the canvas magnifies it onto the larger bitmap.
-    canvas.SetScale(FScale);
+    // A vector side takes the chart's own units, so an SVG is the same at any Scale.
+    canvas.SetScale(FVectorSide ? 1 : FScale);
     FBitmap->SetSize(canvas.PixelEdge(FWidth), canvas.PixelEdge(FHeight));
     canvas.Brush.SetColor(FBGColour);
     canvas.Pen.Color = FBGColour;

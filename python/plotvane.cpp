@@ -275,7 +275,7 @@ void AddGroupedData(Draw& d, py::handle groups, py::handle names, py::handle val
 // (name, DISPID, kind, parameter names, parameter types, result type).
 py::list MemberTable() {
     py::list table;
-    for (const FuncDesc& f : DrawFunctionTable()) {
+    for (const FuncDesc& f : Draw2FunctionTable()) {
         py::list types;
         for (const TypeDesc& t : f.Params) types.append(py::str(t.Name.data(), t.Name.size()));
         const char* kind = f.Kind == InvokeKind::PropertyGet ? "get" : f.Kind == InvokeKind::PropertyPut ? "put" : "method";
@@ -306,7 +306,7 @@ bool AsHandle(py::handle value, HBITMAP& handle) {
 }  // namespace
 
 PYBIND11_MODULE(_plotvane, m) {
-    m.doc() = "Plotvane charts: plotvane.Draw() is the automation object Draw (interface IDraw).";
+    m.doc() = "Plotvane charts: plotvane.Draw() is the automation object Draw (interface IDraw2, which extends IDraw).";
 
     ErrorTypes& errors = Errors();
     errors.Error = PyErr_NewException("plotvane.Error", PyExc_Exception, nullptr);

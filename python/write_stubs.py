@@ -16,8 +16,8 @@ PYTHON_TYPES = {"BSTR": "str", "BOOL": "bool", "I4": "int", "I8": "int", "UI2": 
                 "R4": "float", "R8": "float", "OLE_COLOR": "int", "VARIANT": "bytes"}
 ACCESS = {("get",): "read-only", ("get", "put"): "read and write", ("put",): "write-only"}
 
-HEADER = '''# Written by the build (python/write_stubs.py) from the member table of IDraw.
-"""Plotvane charts: plotvane.Draw() is the automation object Draw (interface IDraw)."""
+HEADER = '''# Written by the build (python/write_stubs.py) from the member table of IDraw2.
+"""Plotvane charts: plotvane.Draw() is the automation object Draw (interface IDraw2, which extends IDraw)."""
 import enum
 from typing import Any, Optional, Protocol, Tuple
 
@@ -113,7 +113,7 @@ def stubs():
     enumerations = {name: value for name, value in vars(_plotvane).items() if isinstance(value, enum.EnumMeta)}
     lines = HEADER.splitlines() + enumeration_stubs(enumerations)
     lines += [""] + ["%s: int" % name for name in vars(_plotvane) if name.startswith(("E_", "DISP_E_"))]
-    lines += ["", "class Draw:", '    """draw Object: the automation object Draw (interface IDraw)."""',
+    lines += ["", "class Draw:", '    """draw Object: the automation object Draw (interface IDraw2, which extends IDraw)."""',
               "    def __init__(self) -> None: ..."]
     for name, accessors in groupby(_plotvane._member_table(), key=lambda entry: entry[0]):
         lines += member_stub(name, list(accessors), enumerations)

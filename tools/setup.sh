@@ -13,6 +13,7 @@ packages=(
   libpng-dev pngcheck libdeflate-dev
   chromium chromium-driver python3-selenium
   python3-venv python3-pip python3-numpy mypy ccache
+  librsvg2-bin libxml2-utils
   "$@"
 )
 missing=()

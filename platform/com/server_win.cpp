@@ -1,5 +1,6 @@
 #include "platform/com/server_win.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -116,7 +117,7 @@ HRESULT LoadOwnTypeLibrary(ITypeLib** library) {
 const void* const* DualTable(const TServerClass& cls);
 
 // The object as the system sees it: IDispatch for scripts, and the dual
-// interface's typed table (face_) for compiled clients and the marshaller.
+// interfaces' typed table (face_) for compiled clients and the marshaller.
 class TDispatchBridge final : public ::IDispatch, public ISupportErrorInfo {
 public:
     TDispatchBridge(const TServerClass& cls, ComPtr<pv::IDispatch> inner)
@@ -131,7 +132,7 @@ public:
         if (!object) return E_POINTER;
         if (iid == IID_IUnknown || iid == IID_IDispatch) {
             *object = static_cast<::IDispatch*>(this);
-        } else if (iid == System(cls_.Interface)) {
+        } else if (IsDual(iid)) {
             *object = &face_;
         } else if (iid == IID_ISupportErrorInfo) {
             *object = static_cast<ISupportErrorInfo*>(this);
@@ -150,7 +151,7 @@ public:
     }
 
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override {
-        return iid == System(cls_.Interface) || iid == IID_IDispatch ? S_OK : S_FALSE;
+        return IsDual(iid) || iid == IID_IDispatch ? S_OK : S_FALSE;
     }
 
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
@@ -165,7 +166,7 @@ public:
         ITypeLib* library = nullptr;
         HRESULT hr = LoadOwnTypeLibrary(&library);
         if (FAILED(hr)) return hr;
-        hr = library->GetTypeInfoOfGuid(System(cls_.Interface), info);
+        hr = library->GetTypeInfoOfGuid(System(cls_.Interfaces.back()), info);
         library->Release();
         return hr;
     }
@@ -222,6 +223,10 @@ public:
     }
 
 private:
+    bool IsDual(REFIID iid) const {
+        return std::ranges::any_of(cls_.Interfaces, [&](const pv::GUID& g) { return iid == System(g); });
+    }
+
     const TServerClass& cls_;
     ComPtr<pv::IDispatch> inner_;
     pv::TypedFace face_;
@@ -251,7 +256,7 @@ HRESULT STDMETHODCALLTYPE FaceInvoke(pv::TypedFace* face, ::DISPID id, REFIID ii
     return Owner(face).Invoke(id, iid, lcid, flags, params, result, excep, argErr);
 }
 
-// The dual interface's function table: the seven slots above, then the
+// The dual interfaces' function table: the seven slots above, then the
 // accessors in type-library order. Built once; the library serves one class.
 const void* const* DualTable(const TServerClass& cls) {
     static const std::vector<const void*> table = [&] {
@@ -420,9 +425,9 @@ HRESULT Registration(const TServerClass& cls, Steps&& steps) {
         steps();
         return S_OK;
     } catch (const TRegistrationError& e) {
-        pv::SetErrorInfo({cls.Interface, pv::BSTR(cls.ProgID), e.Message()});
+        pv::SetErrorInfo({cls.Interfaces.back(), pv::BSTR(cls.ProgID), e.Message()});
     } catch (const std::bad_alloc&) {
-        pv::SetErrorInfo({cls.Interface, pv::BSTR(cls.ProgID), u"Out of memory."});
+        pv::SetErrorInfo({cls.Interfaces.back(), pv::BSTR(cls.ProgID), u"Out of memory."});
     }
     return E_FAIL;
 }

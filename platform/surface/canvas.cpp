@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/surface/raster.h"
@@ -18,32 +19,10 @@ using raster::TRange;
 
 namespace {
 
-// How the pen draws: nothing (clear), or `width` pixels across. One-pixel pens
-// keep their dash pattern; wider ones draw solid.
-struct TStroke {
-    bool visible;
-    int width;
-    bool insideFrame;
-    raster::TDash dash;
-};
-
-TStroke StrokeOf(const TPen& pen) {
-    const int width = std::max(pen.Width, 1);
-    return {pen.Style != TPenStyle::psClear, width, pen.Style == TPenStyle::psInsideFrame,
-            width == 1 ? raster::DashOf(pen.Style) : raster::TDash{}};
-}
-
-// Sorted corners: a box given right-to-left or bottom-to-top is the same box.
-TBox BoxOf(int x1, int y1, int x2, int y2) {
-    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-}
-
-// Box of the outline's outside edge: a centred pen reaches half its width
-// (the odd pixel before the line) beyond the outermost pixels.
-TBox OutlineBox(const TBox& box, const TStroke& stroke) {
-    if (stroke.insideFrame) return box;
-    return box.Grown(stroke.width / 2, (stroke.width - 1) / 2);
-}
+using raster::BoxOf;
+using raster::OutlineBox;
+using raster::StrokeOf;
+using raster::TStroke;
 
 // The pen as it writes: its colour and, for a patterned pen over a solid brush,
 // the brush colour in the pattern's gaps (an opaque background, as text cells get).
@@ -87,6 +66,8 @@ struct TPenWriter {
 }  // namespace
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    if (vector_) vector_->Rectangle(*this, x1, y1, x2, y2);
+    if (!paintRaster_) return;
     const raster::TScaling scaling{scale_};
     const TBox box = BoxOf(x1, y1, x2, y2);
     if (box.Empty()) return;
@@ -130,8 +111,26 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     Pie(x1, y1, x2, y2, x2, y1, x2, y1);
 }
 
-// Outlines of ellipses and pies are drawn solid in any visible pen style.
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    if (vector_) {
+        const TPoint rays[] = {{x3, y3}, {x4, y4}};
+        vector_->Pie(*this, x1, y1, x2, y2, rays);
+    }
+    if (paintRaster_) PaintPie(x1, y1, x2, y2, x3, y3, x4, y4);
+}
+
+void TCanvas::WidePie(int x1, int y1, int x2, int y2, TPoint from, TPoint via, TPoint to) {
+    if (vector_) {
+        const TPoint rays[] = {from, via, to};
+        vector_->Pie(*this, x1, y1, x2, y2, rays);
+    }
+    if (!paintRaster_) return;
+    PaintPie(x1, y1, x2, y2, from.x, from.y, via.x, via.y);
+    PaintPie(x1, y1, x2, y2, via.x, via.y, to.x, to.y);
+}
+
+// Outlines of ellipses and pies are drawn solid in any visible pen style.
+void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
     const raster::TScaling scaling{scale_};
     const TBox box = BoxOf(x1, y1, x2, y2);
     if (box.Empty()) return;
@@ -193,6 +192,8 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
+    if (vector_) vector_->Polygon(*this, points);
+    if (!paintRaster_) return;
     const raster::TScaling scaling{scale_};
     std::vector<TPoint64> path(points.size());
     for (size_t i = 0; i < points.size(); ++i) path[i] = {points[i].x, points[i].y};
@@ -209,9 +210,11 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
+    const TPoint from = std::exchange(penPos_, TPoint{x, y});
+    if (vector_) vector_->Line(*this, from, penPos_);
+    if (!paintRaster_) return;
     TPenWriter pen(bitmap_, Pen, Brush, raster::TScaling{scale_});
-    if (pen.stroke.visible) pen.Line({penPos_.x, penPos_.y}, {x, y});
-    penPos_ = {x, y};
+    if (pen.stroke.visible) pen.Line({from.x, from.y}, {x, y});
 }
 
 void TCanvas::SetScale(double scale) {
@@ -226,8 +229,20 @@ int TCanvas::PixelEdge(int c) const {
 TColor TCanvas::Pixel(int x, int y) const { return bitmap_.Pixel(PixelEdge(x), PixelEdge(y)); }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
+    if (vector_) vector_->Pixel(*this, x, y, color);
+    if (!paintRaster_) return;
     TPixelWriter block(bitmap_, color);
     raster::FillBox(block, raster::TScaling{scale_}.Box({x, y, i64(x) + 1, i64(y) + 1}));
+}
+
+void TCanvas::SetVectorSide(TVectorSide* side, bool paintRaster) {
+    vector_ = side;
+    paintRaster_ = paintRaster;
+}
+
+TColor TCanvas::DrawnColour(TColor color) const {
+    const std::vector<TColor>& palette = bitmap_.Palette();
+    return palette.empty() ? color & 0xFFFFFF : palette[bitmap_.NearestIndex(color)];
 }
 
 }  // namespace pv

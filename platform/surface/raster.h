@@ -80,6 +80,11 @@ inline i64 CeilMulDiv(i64 a, i64 b, i64 c) {
     return i64(std::ceil(static_cast<long double>(a) * b / c));
 }
 
+// Sorted corners: a box given right-to-left or bottom-to-top is the same box.
+inline TBox BoxOf(int x1, int y1, int x2, int y2) {
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
 // Rows [first, last) of a range of y, cut to the bitmap. A bitmap without
 // columns has no row to visit, however tall it is.
 struct TRows {
@@ -110,6 +115,29 @@ TDash StretchDash(const TDash& dash, const TScaling& scaling);
 inline void FillBox(TPixelWriter& out, const TBox& box) {
     const TRows rows = ClipRows(out, box.top, box.bottom);
     for (i64 y = rows.first; y < rows.last; ++y) out.Span(y, box.left, box.right);
+}
+
+// How the pen draws: nothing (clear), or `width` pixels across. One-pixel pens
+// keep their dash pattern; wider ones draw solid.
+struct TStroke {
+    bool visible;
+    int width;
+    bool insideFrame;
+    TDash dash;
+    bool Patterned() const { return dash.period > 1; }
+};
+
+inline TStroke StrokeOf(const TPen& pen) {
+    const int width = std::max(pen.Width, 1);
+    return {pen.Style != TPenStyle::psClear, width, pen.Style == TPenStyle::psInsideFrame,
+            width == 1 ? DashOf(pen.Style) : TDash{}};
+}
+
+// Box of the outline's outside edge: a centred pen reaches half its width
+// (the odd pixel before the line) beyond the outermost pixels.
+inline TBox OutlineBox(const TBox& box, const TStroke& stroke) {
+    if (stroke.insideFrame) return box;
+    return box.Grown(stroke.width / 2, (stroke.width - 1) / 2);
 }
 
 // A one-pixel line from p0 towards p1 without the end pixel. The pattern runs

@@ -99,6 +99,38 @@ struct TTextMetric {
 
 class TBitmap;
 class TPixelWriter;
+class TCanvas;
+
+// One line of text as the canvas places it: the reference point, and the corner of
+// the unturned cell relative to it (the font's escapement turns the cell about the
+// reference point). Lengths are in canvas units.
+struct TPlacedText {
+    TPoint reference;
+    int left = 0;
+    int top = 0;
+    int width = 0;   // advance width of the line
+    int height = 0;  // cell height
+    int ascent = 0;  // baseline below the cell's top
+    int emPixels = 0;
+    std::string_view face;  // the family the raster draws with
+    std::u16string_view text;
+};
+
+// The drawing as shapes: a canvas with a vector side hands it every primitive,
+// in canvas units, before painting it (or instead). The canvas is passed for
+// its pen, brush, font and the colours its raster would use.
+class TVectorSide {
+public:
+    virtual ~TVectorSide() = default;
+    virtual void Rectangle(const TCanvas& canvas, int x1, int y1, int x2, int y2) = 0;
+    // The wedge of the box's ellipse from the radial through rays[0] counter-
+    // clockwise through each following one; the whole ellipse for two equal points.
+    virtual void Pie(const TCanvas& canvas, int x1, int y1, int x2, int y2, std::span<const TPoint> rays) = 0;
+    virtual void Polygon(const TCanvas& canvas, std::span<const TPoint> points) = 0;
+    virtual void Line(const TCanvas& canvas, TPoint from, TPoint to) = 0;
+    virtual void Text(const TCanvas& canvas, const TPlacedText& line) = 0;
+    virtual void Pixel(const TCanvas& canvas, int x, int y, TColor color) = 0;
+};
 
 class TCanvas {
 public:
@@ -125,6 +157,10 @@ public:
     // Wedge of the ellipse in the box, from the radial through (x3, y3)
     // counter-clockwise to the radial through (x4, y4).
     void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    // A wedge too wide for its two end points to tell it from a sliver: from the
+    // radial through `from` counter-clockwise through `via` to `to`, painted as
+    // two wedges that meet at the radial through `via`.
+    void WidePie(int x1, int y1, int x2, int y2, TPoint from, TPoint via, TPoint to);
     // Filled even-odd with the brush, then outlined through every point.
     void Polygon(std::span<const TPoint> points);
     void MoveTo(int x, int y);
@@ -150,10 +186,21 @@ public:
     TSize TextBlockExtent(std::u16string_view text);
     TTextMetric TextMetrics();
 
+    // Every primitive from now on also goes to `side` (null: none), and to the
+    // bitmap only when `paintRaster` is true. Text measuring never needs pixels.
+    void SetVectorSide(TVectorSide* side, bool paintRaster = true);
+    bool PaintsRaster() const { return paintRaster_; }
+    // The colour a pixel painted in `color` gets (the nearest palette entry when indexed).
+    TColor DrawnColour(TColor color) const;
+
 private:
+    void PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+
     TBitmap& bitmap_;
     TPoint penPos_;
     TTextAlignment align_;
+    TVectorSide* vector_ = nullptr;
+    bool paintRaster_ = true;
     double scale_ = 1;
 };
 

@@ -57,12 +57,20 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
 
 // What one text call needs besides the canvas's own bitmap.
 struct TTextJob {
+    TTextJob(const TCanvas& c, TBitmap& b, TVectorSide* v)
+        : canvas(c), bitmap(b), vector(v), font(c.Font), brush(c.Brush), align(c.TextAlign()),
+          spec(DrawnSpec(c.Font, c.Scale())),
+          metrics(text::GetMetrics(spec)), face(v ? text::DescribeFace(spec).family : std::string()) {}
+
+    const TCanvas& canvas;
     TBitmap& bitmap;
+    TVectorSide* vector;
     const TFont& font;
     const TBrush& brush;
     TTextAlignment align;
     text::FontSpec spec;
     text::Metrics metrics;
+    std::string face;  // for the vector side only
 };
 
 // The text cell with its corners relative to (x, y). Corners are pixel edges,
@@ -89,19 +97,21 @@ void FillCell(TPixelWriter& fill, int x, int y, const std::array<text::Point, 4>
 // cell (before turning); all in raster pixels.
 void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int lineTop) {
     if (line.empty()) return;
-    int left = 0;  // a left-aligned line needs no measuring
-    if (job.align.h != THAlign::Left) {
-        const int width = text::MeasureWidth(job.spec, line);
-        left = job.align.h == THAlign::Centre ? -(width / 2) : -width;
-    }
+    // A left-aligned line needs no measuring, unless the vector side wants its width.
+    const int width = job.align.h != THAlign::Left || job.vector ? text::MeasureWidth(job.spec, line) : 0;
+    const int left = job.align.h == THAlign::Left ? 0 : job.align.h == THAlign::Centre ? -(width / 2) : -width;
     const int rise = job.align.v == TVAlign::Top        ? 0
                      : job.align.v == TVAlign::Baseline ? job.metrics.ascent
                                                         : job.metrics.height;
+    const int top = ClampToInt(i64(lineTop) - rise);
+    if (job.vector)
+        job.vector->Text(job.canvas, {{x, y}, left, top, width, job.metrics.height, job.metrics.ascent,
+                                      job.metrics.height - job.metrics.internalLeading, job.face, line});
+    if (!job.canvas.PaintsRaster()) return;
     // Ink off the bitmap is not worth producing.
     const text::Rect clip{ClampToInt(-i64(x)), ClampToInt(-i64(y)), ClampToInt(i64(job.bitmap.Width()) - x),
                           ClampToInt(i64(job.bitmap.Height()) - y)};
-    const text::Rendered r =
-        text::Render(job.spec, line, left, ClampToInt(i64(lineTop) - rise), job.font.Escapement, clip);
+    const text::Rendered r = text::Render(job.spec, line, left, top, job.font.Escapement, clip);
 
     if (job.brush.Style() == TBrushStyle::bsSolid) {
         TPixelWriter fill(job.bitmap, job.brush.Color());
@@ -115,13 +125,11 @@ void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int l
 
 void TCanvas::TextOut(int x, int y, std::u16string_view text) {
     if (text.empty()) return;
-    const text::FontSpec spec = DrawnSpec(Font, scale_);
-    DrawLine({bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)}, PixelEdge(x), PixelEdge(y), text, 0);
+    DrawLine(TTextJob(*this, bitmap_, vector_), PixelEdge(x), PixelEdge(y), text, 0);
 }
 
 void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
-    const text::FontSpec spec = DrawnSpec(Font, scale_);
-    const TTextJob job{bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)};
+    const TTextJob job(*this, bitmap_, vector_);
     i64 lineTop = 0;
     for (std::u16string_view line : SplitLines(text)) {
         DrawLine(job, PixelEdge(x), PixelEdge(y), line, ClampToInt(lineTop));

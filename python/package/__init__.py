@@ -1,4 +1,4 @@
-"""Plotvane charts: plotvane.Draw() is the automation object Draw (interface IDraw)."""
+"""Plotvane charts: plotvane.Draw() is the automation object Draw (interface IDraw2, which extends IDraw)."""
 
 from plotvane._plotvane import *  # noqa: F401,F403 (the module's public names)
 from plotvane._plotvane import __version__  # noqa: F401

@@ -1,5 +1,6 @@
-// The function table against the published interface (idraw_members.txt, one
-// line per member: name | DISPID | access | type), entry by entry and in order.
+// The function tables against the published interfaces (idraw_members.txt and
+// idraw2_members.txt, one line per member: name | DISPID | access | type), entry
+// by entry and in order.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,8 +19,8 @@ struct Published {
     std::string name, dispid, access, type;
 };
 
-std::vector<Published> ReadPublished() {
-    std::ifstream in(PV_SOURCE_DIR "/tests/automation/idraw_members.txt");
+std::vector<Published> ReadPublished(const std::string& file) {
+    std::ifstream in(PV_SOURCE_DIR "/tests/automation/" + file);
     std::vector<Published> rows;
     std::string line;
     while (std::getline(in, line)) {
@@ -63,12 +64,9 @@ Published Describe(std::span<const FuncDesc> entries) {
     return p;
 }
 
-TEST(MemberTable, MatchesThePublishedInterfaceInFunctionTableOrder) {
-    const std::vector<Published> published = ReadPublished();
-    ASSERT_EQ(published.size(), 204u);
-    const std::span<const FuncDesc> table = DrawFunctionTable();
-    ASSERT_EQ(table.size(), 341u);
-
+// The entries of `table` are the published members in order, each property's get
+// directly before its put.
+void ExpectPublishedMembers(const std::vector<Published>& published, std::span<const FuncDesc> table) {
     std::size_t at = 0;
     for (const Published& expected : published) {
         SCOPED_TRACE(expected.name);
@@ -100,13 +98,40 @@ TEST(MemberTable, MatchesThePublishedInterfaceInFunctionTableOrder) {
     EXPECT_EQ(at, table.size());
 }
 
+TEST(MemberTable, MatchesThePublishedInterfaceInFunctionTableOrder) {
+    const std::vector<Published> published = ReadPublished("idraw_members.txt");
+    ASSERT_EQ(published.size(), 204u);
+    const std::span<const FuncDesc> table = DrawFunctionTable();
+    ASSERT_EQ(table.size(), 341u);
+    ExpectPublishedMembers(published, table);
+}
+
+// IDraw2's table is IDraw's, entry for entry (the same accessors), then its own
+// members as published, with DISPIDs from 1000 up.
+TEST(MemberTable, IDraw2IsIDrawFollowedByItsPublishedMembers) {
+    const std::span<const FuncDesc> idraw = DrawFunctionTable();
+    const std::span<const FuncDesc> idraw2 = Draw2FunctionTable();
+    ASSERT_GT(idraw2.size(), idraw.size());
+    for (std::size_t i = 0; i < idraw.size(); ++i) {
+        SCOPED_TRACE(std::string(idraw[i].Name));
+        EXPECT_EQ(idraw2[i].Name, idraw[i].Name);
+        EXPECT_EQ(idraw2[i].MemberId, idraw[i].MemberId);
+        EXPECT_EQ(idraw2[i].Kind, idraw[i].Kind);
+        EXPECT_EQ(idraw2[i].Call, idraw[i].Call);
+        EXPECT_LT(idraw[i].MemberId, 1000);
+    }
+    const std::span<const FuncDesc> own = idraw2.subspan(idraw.size());
+    ExpectPublishedMembers(ReadPublished("idraw2_members.txt"), own);
+    for (const FuncDesc& f : own) EXPECT_GE(f.MemberId, 1000) << f.Name;
+}
+
 TEST(MemberTable, EveryTypeTravelsAsItsVariantType) {
     const std::map<std::string_view, VARTYPE> expected{
         {"I4", VT_I4}, {"I8", VT_I8}, {"UI2", VT_UI2}, {"R4", VT_R4}, {"R8", VT_R8},
         {"BOOL", VT_BOOL}, {"BSTR", VT_BSTR}, {"VARIANT", VT_VARIANT}, {"OLE_COLOR", VT_UI4},
         {"TxGridStyle", VT_I4}, {"TxPointStyle", VT_I4}, {"TxGraphType", VT_I4},
         {"TxTextAlign", VT_I4}, {"TxStackedTextAlign", VT_I4}, {"TxImageFormat", VT_I4}};
-    for (const FuncDesc& f : DrawFunctionTable()) {
+    for (const FuncDesc& f : Draw2FunctionTable()) {
         SCOPED_TRACE(std::string(f.Name));
         for (const TypeDesc& p : f.Params) EXPECT_EQ(p.vt, expected.at(p.Name));
         if (f.Result.vt != VT_VOID) {
@@ -115,11 +140,13 @@ TEST(MemberTable, EveryTypeTravelsAsItsVariantType) {
     }
 }
 
+// Over both interfaces: the object's IDispatch serves IDraw2, so scripts find
+// IDraw's members and IDraw2's by name.
 TEST(MemberTable, NamesAndDispidsAreUniqueAndFoundByName) {
     const TypeInfo& info = DrawTypeInfo();
     std::set<std::string_view> names;
     std::set<DISPID> ids;
-    for (const FuncDesc& f : DrawFunctionTable()) {
+    for (const FuncDesc& f : Draw2FunctionTable()) {
         if (f.Kind == InvokeKind::PropertyPut) continue;
         EXPECT_TRUE(names.insert(f.Name).second) << f.Name;
         EXPECT_TRUE(ids.insert(f.MemberId).second) << f.Name;
@@ -131,7 +158,7 @@ TEST(MemberTable, NamesAndDispidsAreUniqueAndFoundByName) {
         EXPECT_EQ(info.GetIDsOfNames({&name, 1}, {&id, 1}), S_OK);
         EXPECT_EQ(id, f.MemberId);
     }
-    EXPECT_EQ(names.size(), 204u);
+    EXPECT_EQ(names.size(), ReadPublished("idraw_members.txt").size() + ReadPublished("idraw2_members.txt").size());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// IDraw's typed slots, what a compiled client calls, against Invoke on the same
-// DISPID: the same values, the same effects, the same failures.
+// The typed slots of IDraw and IDraw2, what a compiled client calls, against
+// Invoke on the same DISPID: the same values, the same effects, the same failures.
+// IDraw2's table starts with IDraw's, so the tests call through IDraw2's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -20,7 +23,7 @@ protected:
     TypedFace face{nullptr, object.get(), nullptr};
 
     static std::size_t SlotOf(std::string_view name, InvokeKind kind) {
-        const auto table = DrawFunctionTable();
+        const auto table = Draw2FunctionTable();
         for (std::size_t i = 0; i < table.size(); ++i)
             if (table[i].Name == name && table[i].Kind == kind) return i;
         ADD_FAILURE() << "no slot " << name;
@@ -30,7 +33,7 @@ protected:
     template <class... A>
     HRESULT Slot(std::string_view name, InvokeKind kind, A... args) {
         using Fn = HRESULT(PV_STDCALL*)(TypedFace*, A...);
-        return reinterpret_cast<Fn>(DrawTypedSlots()[SlotOf(name, kind)])(&face, args...);
+        return reinterpret_cast<Fn>(Draw2TypedSlots()[SlotOf(name, kind)])(&face, args...);
     }
 };
 
@@ -65,8 +68,8 @@ Variant GetThrough(TypedFace& face, TypedSlotFn slot, HRESULT& hr) {
 
 // A parameterless get through its slot, as the Variant Invoke would give.
 Variant TypedGet(TypedFace& face, std::size_t index, HRESULT& hr) {
-    const TypedSlotFn slot = DrawTypedSlots()[index];
-    switch (DrawFunctionTable()[index].Result.vt) {
+    const TypedSlotFn slot = Draw2TypedSlots()[index];
+    switch (Draw2FunctionTable()[index].Result.vt) {
     case VT_I4: return GetThrough<std::int32_t>(face, slot, hr);
     case VT_R4: return GetThrough<float>(face, slot, hr);
     case VT_R8: return GetThrough<double>(face, slot, hr);
@@ -80,12 +83,25 @@ Variant TypedGet(TypedFace& face, std::size_t index, HRESULT& hr) {
     }
 }
 
+// What a failing slot leaves in its result, read back as TypedGet reads it.
+Variant ResultCleared(VARTYPE vt) {
+    switch (vt) {
+    case VT_BSTR: return Variant(u"");
+    case VT_VARIANT: return Variant();
+    case VT_BOOL: return Variant(false);
+    case VT_R4: return Variant(0.0f);
+    case VT_R8: return Variant(0.0);
+    default: return Variant(0);
+    }
+}
+
 bool IsParameterlessGet(const FuncDesc& f) { return f.Kind == InvokeKind::PropertyGet && f.Params.empty(); }
 
 // Every parameterless get of two objects, one read through the slots and one through
-// Invoke, must agree; CreateGUID is new on every call and is compared by shape.
+// Invoke, must agree; CreateGUID is new on every call and is compared by shape. A
+// get that fails leaves a slot's result cleared where Invoke gives none.
 void ExpectSameState(TypedFace& typed, IDispatch& late) {
-    const auto table = DrawFunctionTable();
+    const auto table = Draw2FunctionTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const FuncDesc& f = table[i];
         if (!IsParameterlessGet(f)) continue;
@@ -96,8 +112,10 @@ void ExpectSameState(TypedFace& typed, IDispatch& late) {
         if (f.Name == "CreateGUID") {
             EXPECT_EQ(got.Text().size(), expected.Value.Text().size());
             EXPECT_NE(got, expected.Value);
-        } else {
+        } else if (expected.ok()) {
             EXPECT_EQ(got, expected.Value) << f.Name;
+        } else {
+            EXPECT_EQ(got, ResultCleared(f.Result.vt)) << f.Name;
         }
     }
 }
@@ -193,12 +211,55 @@ TEST_F(TypedTableTest, NullPointersAreRefusedOrReadAsEmptyText) {
     EXPECT_EQ(Slot("PNGPie", InvokeKind::PropertyGet, static_cast<WireVariant*>(nullptr)), E_POINTER);
     EXPECT_EQ(Slot("Version", InvokeKind::PropertyGet, static_cast<WireText*>(nullptr)), E_POINTER);
     using Fn = HRESULT(PV_STDCALL*)(TypedFace*, std::int32_t);
-    EXPECT_EQ(reinterpret_cast<Fn>(DrawTypedSlots()[SlotOf("Width", InvokeKind::PropertyPut)])(nullptr, 5), E_POINTER);
+    EXPECT_EQ(reinterpret_cast<Fn>(Draw2TypedSlots()[SlotOf("Width", InvokeKind::PropertyPut)])(nullptr, 5), E_POINTER);
     // A null BSTR is the empty text.
     EXPECT_EQ(Slot("Title", InvokeKind::PropertyPut, WireText(nullptr)), S_OK);
     EXPECT_EQ(object->Graph->FTitle, u"");
     EXPECT_EQ(Slot("AddData", InvokeKind::Func, WireText(nullptr), 1.0, WireText(nullptr)), S_OK);
     EXPECT_EQ(object->DataCount(), 1);
+}
+
+// One table serves both interfaces: IDraw's slots are the first of IDraw2's,
+// the very same functions, and IDraw2's own follow in its table order.
+TEST_F(TypedTableTest, IDraw2SlotsAreIDrawsFollowedByItsOwn) {
+    const auto idraw = DrawTypedSlots();
+    const auto idraw2 = Draw2TypedSlots();
+    ASSERT_EQ(idraw.size(), DrawFunctionTable().size());
+    ASSERT_EQ(idraw2.size(), Draw2FunctionTable().size());
+    for (std::size_t i = 0; i < idraw.size(); ++i) EXPECT_EQ(idraw2[i], idraw[i]) << DrawFunctionTable()[i].Name;
+    for (std::size_t i = idraw.size(); i < idraw2.size(); ++i)
+        EXPECT_EQ(std::ranges::count(idraw2, idraw2[i]), 1) << Draw2FunctionTable()[i].Name;
+}
+
+TEST_F(TypedTableTest, IDraw2MembersThroughTheirSlots) {
+    double scale = 0;
+    EXPECT_EQ(Slot("Scale", InvokeKind::PropertyPut, 2.5), S_OK);
+    EXPECT_EQ(Slot("Scale", InvokeKind::PropertyPut, std::numeric_limits<double>::quiet_NaN()), S_OK);
+    EXPECT_EQ(Slot("Scale", InvokeKind::PropertyGet, &scale), S_OK);
+    EXPECT_EQ(scale, 2.5);
+    EXPECT_EQ(Slot("Scale", InvokeKind::PropertyPut, 9.0), S_OK);
+    EXPECT_EQ(object->Graph->FScale, 4.0);
+    std::int16_t alt = 0;
+    EXPECT_EQ(Slot("IMAlt", InvokeKind::PropertyPut, std::int16_t(3)), S_OK);
+    EXPECT_EQ(Slot("IMAlt", InvokeKind::PropertyGet, &alt), S_OK);
+    EXPECT_EQ(alt, -1);
+    EXPECT_TRUE(object->Graph->FIMAlt);
+
+    // The documents and texts: what Invoke gives, text or failure.
+    for (const char* name : {"SVGPie", "SVGBar", "SVGLine", "SVGStackedBar", "AltText", "DataTableHTML"}) {
+        WireText text = reinterpret_cast<WireText>(&face);
+        const HRESULT hr = Slot(name, InvokeKind::PropertyGet, &text);
+        const InvokeResult late = InvokeByName(*object, FromUtf8(name), DISPATCH_PROPERTYGET);
+        EXPECT_EQ(hr, late.ok() ? S_OK : late.Excep.Scode) << name;
+        if (late.ok()) EXPECT_EQ(Variant(FromWireText(text)), late.Value) << name;
+        else EXPECT_EQ(text, nullptr) << name;
+        FreeWireText(late.ok() ? text : nullptr);
+    }
+    EXPECT_EQ(Slot("SaveSVGLine", InvokeKind::Func, Text(u"/no/such/folder/x.svg").p), E_UNEXPECTED);
+    const auto info = GetErrorInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->Interface, IID_IDraw2);
+    EXPECT_EQ(Slot("SVGPie", InvokeKind::PropertyGet, static_cast<WireText*>(nullptr)), E_POINTER);
 }
 
 }  // namespace

@@ -47,10 +47,56 @@ TEST(TypeLibrary, EachDeliverableHasItsNamesGuidsAndHandleWidth) {
     }
 }
 
+// The text between "interface NAME" and the end of its block.
+std::string InterfaceBlock(const std::string& idl, const std::string& declaration) {
+    const std::size_t start = idl.find("\n  interface " + declaration + "\n");
+    if (start == std::string::npos) return {};
+    return idl.substr(start, idl.find("\n  };\n", start) - start);
+}
+
+// IDraw keeps exactly its accessors and identifier; IDraw2 derives from it with
+// its own identifier and only the accessors it adds, and is the coclass's default.
+TEST(TypeLibrary, IDraw2DerivesFromAnUnchangedIDraw) {
+    for (const Deliverable* d : {&kPlotvane64, &kPlotvane32}) {
+        const std::string idl = DrawTypeLibraryIdl(*d);
+        SCOPED_TRACE(ToUtf8(d->ProgID));
+        const std::string idraw = InterfaceBlock(idl, "IDraw : IDispatch");
+        const std::string idraw2 = InterfaceBlock(idl, "IDraw2 : IDraw");
+        ASSERT_FALSE(idraw.empty());
+        ASSERT_FALSE(idraw2.empty());
+        EXPECT_LT(idl.find(idraw), idl.find(idraw2)) << "a base is declared before what derives from it";
+        const auto attributes = [](const GUID& id) {
+            return "  [uuid(" + ToUtf8(GuidToString(id)) + "), version(3.1),\n   helpstring(\"Dispatch interface for draw Object";
+        };
+        EXPECT_NE(idl.find(attributes(d->IDraw) + "\"), dual, oleautomation]" + idraw), std::string::npos);
+        EXPECT_NE(idl.find(attributes(d->IDraw2)), std::string::npos);
+        EXPECT_NE(idl.find("dual, oleautomation]" + idraw2), std::string::npos);
+
+        const std::size_t inherited = DrawFunctionTable().size();
+        const std::span<const FuncDesc> all = Draw2FunctionTable();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const std::string head = "[id(" + std::to_string(all[i].MemberId) + ")";
+            const std::string& own = i < inherited ? idraw : idraw2;
+            const std::string& other = i < inherited ? idraw2 : idraw;
+            EXPECT_NE(own.find(head), std::string::npos) << all[i].Name;
+            EXPECT_EQ(other.find(head), std::string::npos) << all[i].Name;
+        }
+        for (const char* line : {"    [id(1000), propget] HRESULT SVGPie([out, retval] BSTR* Value);",
+                                 "    [id(1007)] HRESULT SaveSVGStackedBar([in] BSTR FileName);",
+                                 "    [id(1008), propget] HRESULT Scale([out, retval] double* Value);",
+                                 "    [id(1008), propput] HRESULT Scale([in] double Value);",
+                                 "    [id(1010), propget] HRESULT DataTableHTML([out, retval] BSTR* Value);",
+                                 "    [id(1011), propput] HRESULT IMAlt([in] VARIANT_BOOL Value);"})
+            EXPECT_NE(idraw2.find(std::string("\n") + line), std::string::npos) << line;
+        EXPECT_NE(idl.find("  coclass Draw\n  {\n    [default] interface IDraw2;\n    interface IDraw;\n  };\n"),
+                  std::string::npos);
+    }
+}
+
 TEST(TypeLibrary, TheTwoDeliverablesShareNoGuid) {
     std::set<std::u16string> seen;
     for (const Deliverable* d : {&kPlotvane64, &kPlotvane32}) {
-        for (const GUID& g : {d->LibId, d->IDraw, d->Draw}) EXPECT_TRUE(seen.insert(GuidToString(g)).second);
+        for (const GUID& g : {d->LibId, d->IDraw, d->Draw, d->IDraw2}) EXPECT_TRUE(seen.insert(GuidToString(g)).second);
         for (const GUID& g : d->EnumerationIds) EXPECT_TRUE(seen.insert(GuidToString(g)).second);
     }
 }

@@ -9,7 +9,7 @@
 // Arguments are "text" (UTF-8, no escapes), integers, reals (with a '.') or True/False.
 // The file's name before the first '-' or '.' is the chart kind, the suffix of
 // its output members: Pie.chart and Pie-legend.chart are saved with SavePNGPie,
-// SaveGIFPie, SaveBMPPie and SaveJPGPie.
+// SaveGIFPie, SaveBMPPie, SaveJPGPie and SaveSVGPie.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,10 @@ struct Step {
 };
 
 // The formats compared byte for byte. JPEG too: both sides use libjpeg-turbo 2.1.5
-// from the same Debian source, whose integer DCT gives the same bytes with or without SIMD.
-inline const char* const kFormats[][2] = {{"PNG", "png"}, {"GIF", "gif"}, {"BMP", "bmp"}, {"JPG", "jpg"}};
+// from the same Debian source, whose integer DCT gives the same bytes with or without
+// SIMD. SVG is text, its numbers and words the same on both systems.
+inline const char* const kFormats[][2] = {{"PNG", "png"}, {"GIF", "gif"}, {"BMP", "bmp"}, {"JPG", "jpg"},
+                                          {"SVG", "svg"}};
 
 inline std::string KindOf(const std::string& path) {
     const std::string leaf = path.substr(path.find_last_of("/\\") + 1);

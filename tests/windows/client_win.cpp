@@ -1,10 +1,12 @@
 // A C++ automation client of the DLL, run under Wine by tools/windows/test.sh:
 //   client PROGID charts OUTDIR FILE.chart...   render chart files (picture comparison),
-//                                               each also as a typed PNG get (STEM.typed.png)
+//                                               each also as a typed PNG get of IDraw
+//                                               (STEM.typed.png) and a typed SVG get of
+//                                               IDraw2 (STEM.typed.svg)
 //   client PROGID checks DLLPATH WORKDIR        byte arrays, BMPHandle, two objects,
 //                                               the class factory and the failures, and
-//                                               IDraw itself: typed calls, the type
-//                                               library's Invoke, another apartment
+//                                               IDraw and IDraw2 themselves: typed calls,
+//                                               the type library's Invoke, another apartment
 //   client PROGID all DLLPATH WORKDIR DESCRIPTION OUTDIR FILE.chart...
 //                                               the registration read back through the
 //                                               registry API, then checks and charts: all
@@ -14,6 +16,7 @@
 // Prints one line per check ("ok ..." or "FAIL ...") and ends with "client done";
 // the exit status is the number of failed checks.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -142,6 +145,31 @@ void TypedPng(IDispatch* draw, const std::string& chart, const std::string& outd
     SafeArrayUnaccessData(bytes.parray);
 }
 
+std::u16string TextOf(BSTR text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
+
+// The chart's SVG through IDraw2's typed get of its kind, written as UTF-8 to STEM.typed.svg.
+HRESULT SvgOf(IDraw2* typed, const std::string& kind, BSTR* text) {
+    if (kind == "Pie") return typed->get_SVGPie(text);
+    if (kind == "Bar") return typed->get_SVGBar(text);
+    if (kind == "Line") return typed->get_SVGLine(text);
+    return typed->get_SVGStackedBar(text);
+}
+
+void TypedSvg(IDispatch* draw, const std::string& chart, const std::string& outdir) {
+    IDraw2* typed = nullptr;
+    BSTR text = nullptr;
+    const HRESULT hr = draw->QueryInterface(__uuidof(IDraw2), reinterpret_cast<void**>(&typed));
+    const bool got = SUCCEEDED(hr) && SUCCEEDED(SvgOf(typed, pv::charts::KindOf(chart), &text));
+    Check(got, chart + ": typed SVG get of IDraw2");
+    if (typed) typed->Release();
+    if (got)
+        std::ofstream(outdir + "\\" + pv::charts::StemOf(chart) + ".typed.svg", std::ios::binary)
+            << pv::ToUtf8(TextOf(text));
+    SysFreeString(text);
+}
+
 int Charts(const std::wstring& progId, const std::string& outdir, int count, char** files) {
     for (int i = 0; i < count; ++i) {
         const std::string chart = files[i];
@@ -162,6 +190,7 @@ int Charts(const std::wstring& progId, const std::string& outdir, int count, cha
             for (Var* v : owned) delete v;
         }
         TypedPng(draw, chart, outdir);
+        TypedSvg(draw, chart, outdir);
         for (const auto& [format, extension] : pv::charts::kFormats) {
             Var path(Wide(outdir + "\\" + pv::charts::StemOf(chart) + "." + extension));
             const Outcome o = Call(draw, Wide(std::string("Save") + format + pv::charts::KindOf(chart)),
@@ -380,10 +409,10 @@ bool SameVariant(const VARIANT& a, const VARIANT& b) {
     return VarCmp(const_cast<VARIANT*>(&a), const_cast<VARIANT*>(&b), 0, 0) == static_cast<HRESULT>(VARCMP_EQ);
 }
 
-bool SupportsErrorInfo(IUnknown* object) {
+bool SupportsErrorInfo(IUnknown* object, REFIID iid) {
     ISupportErrorInfo* support = nullptr;
     if (FAILED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)))) return false;
-    const bool yes = support->InterfaceSupportsErrorInfo(__uuidof(IDraw)) == S_OK;
+    const bool yes = support->InterfaceSupportsErrorInfo(iid) == S_OK;
     support->Release();
     return yes;
 }
@@ -433,7 +462,7 @@ void EarlyBinding() {
     const std::string message = ErrorRecord();
     Check(failed == E_UNEXPECTED && message.rfind("Cannot create file \"C:\\no\\such\\folder\\x.gif\". ", 0) == 0,
           "typed SaveGIFPie to a bad path: " + Hex(failed) + " " + message);
-    Check(SupportsErrorInfo(draw), "ISupportErrorInfo: yes for IDraw");
+    Check(SupportsErrorInfo(draw, __uuidof(IDraw)), "ISupportErrorInfo: yes for IDraw");
     BSTR none = reinterpret_cast<BSTR>(&none);
     const HRESULT graphType = draw->Base64Out(static_cast<TxGraphType>(9), ifPNG, &none);
     Check(graphType == E_UNEXPECTED && none == nullptr && ErrorRecord() == "Invalid graph type.",
@@ -444,10 +473,8 @@ void EarlyBinding() {
     draw->Release();
 }
 
-// The IDraw part of the type information (a dual interface's dispatch part refers to it).
-ITypeInfo* InterfaceInfo(IDispatch* draw) {
-    ITypeInfo* info = nullptr;
-    if (FAILED(draw->GetTypeInfo(0, 0, &info))) return nullptr;
+// The vtable part of a dual interface's type information (its dispatch part refers to it).
+ITypeInfo* VtablePart(ITypeInfo* info) {
     TYPEATTR* attr = nullptr;
     info->GetTypeAttr(&attr);
     const bool dispatchPart = attr->typekind == TKIND_DISPATCH;
@@ -460,9 +487,24 @@ ITypeInfo* InterfaceInfo(IDispatch* draw) {
     return vtablePart;
 }
 
-// A call through ITypeInfo::Invoke on the IDraw pointer, which calls the slot the
-// type library names, as VB and .NET clients do.
-Outcome TypeInfoCall(ITypeInfo* info, IDraw* draw, MEMBERID id, WORD flags, std::vector<VARIANT*> args,
+// The interface `iid` as the type library behind the object's GetTypeInfo describes it.
+ITypeInfo* InterfaceInfo(IDispatch* draw, REFIID iid) {
+    ITypeInfo* described = nullptr;
+    if (FAILED(draw->GetTypeInfo(0, 0, &described))) return nullptr;
+    ITypeLib* library = nullptr;
+    UINT index = 0;
+    HRESULT hr = described->GetContainingTypeLib(&library, &index);
+    described->Release();
+    if (FAILED(hr)) return nullptr;
+    ITypeInfo* info = nullptr;
+    hr = library->GetTypeInfoOfGuid(iid, &info);
+    library->Release();
+    return SUCCEEDED(hr) ? VtablePart(info) : nullptr;
+}
+
+// A call through ITypeInfo::Invoke on an IDraw or IDraw2 pointer, which calls the
+// slot the type library names, as VB and .NET clients do.
+Outcome TypeInfoCall(ITypeInfo* info, IUnknown* draw, MEMBERID id, WORD flags, std::vector<VARIANT*> args,
                      VARIANT* result) {
     std::vector<VARIANT> reversed;
     for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(**it);
@@ -478,10 +520,11 @@ Outcome TypeInfoCall(ITypeInfo* info, IDraw* draw, MEMBERID id, WORD flags, std:
     return out;
 }
 
-// Every parameterless get of the interface, through ITypeInfo::Invoke on one
-// object's IDraw and through IDispatch::Invoke on another; CreateGUID (new each
-// call) is left out. Returns how many differ.
-int CompareGets(ITypeInfo* info, IDraw* typed, IDispatch* late, const std::string& what) {
+// Every parameterless get the interface declares itself, through ITypeInfo::Invoke
+// on one object's pointer of that interface and through IDispatch::Invoke on
+// another; CreateGUID (new each call) is left out. At least `least` are compared.
+// Returns how many differ.
+int CompareGets(ITypeInfo* info, IUnknown* typed, IDispatch* late, const std::string& what, int least) {
     TYPEATTR* attr = nullptr;
     info->GetTypeAttr(&attr);
     const WORD functions = attr->cFuncs;
@@ -505,17 +548,20 @@ int CompareGets(ITypeInfo* info, IDraw* typed, IDispatch* late, const std::strin
         EXCEPINFO excep{};
         DISPPARAMS none{};
         const HRESULT b = late->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &viaDispatch, &excep, nullptr);
+        // A failure is the same when its message is; its result is then undefined.
+        const bool same = a.hr == b && (b == DISP_E_EXCEPTION ? a.description == Narrow(excep.bstrDescription)
+                                                               : SameVariant(viaType, viaDispatch));
         SysFreeString(excep.bstrSource);
         SysFreeString(excep.bstrDescription);
         ++compared;
-        if (a.hr != b || !SameVariant(viaType, viaDispatch)) {
+        if (!same) {
             ++differing;
             std::printf("  differs: %s %s %s\n", Narrow(name).c_str(), Hex(a.hr).c_str(), Hex(b).c_str());
         }
         SysFreeString(name);
     }
-    Check(differing == 0 && compared > 100,
-          what + ": " + std::to_string(compared) + " parameterless gets through ITypeInfo::Invoke on IDraw equal IDispatch::Invoke");
+    Check(differing == 0 && compared >= least,
+          what + ": " + std::to_string(compared) + " parameterless gets through ITypeInfo::Invoke equal IDispatch::Invoke");
     return differing;
 }
 
@@ -530,15 +576,15 @@ struct Step {
 // Puts and methods with arguments: each through ITypeInfo::Invoke on one object and
 // through IDispatch::Invoke on another; then every get of both must agree.
 void TypeLibraryInvoke(IDispatch* seed) {
-    ITypeInfo* info = InterfaceInfo(seed);
-    Check(info != nullptr, "the IDraw type information behind GetTypeInfo");
+    ITypeInfo* info = InterfaceInfo(seed, __uuidof(IDraw));
+    Check(info != nullptr, "the IDraw type information beside GetTypeInfo's");
     if (!info) return;
     IDraw* typed = nullptr;
     IDispatch* twin = nullptr;
     CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IDraw), reinterpret_cast<void**>(&typed));
     CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&twin));
     if (!typed || !twin) return Check(false, "two objects for the type library comparison");
-    CompareGets(info, typed, twin, "fresh objects");
+    CompareGets(info, typed, twin, "IDraw, fresh objects", 101);
 
     const Step steps[] = {
         {L"Width", DISPATCH_PROPERTYPUT, {}, {70000}, {'n'}},
@@ -579,11 +625,119 @@ void TypeLibraryInvoke(IDispatch* seed) {
               "through the type library and through Invoke: " + Narrow(step.member) + " " + Hex(viaType.hr));
         for (Var* v : owned) delete v;
     }
-    CompareGets(info, typed, twin, "after the puts and methods");
+    CompareGets(info, typed, twin, "IDraw, after the puts and methods", 101);
     Var graphType(LONG(9)), format(LONG(0)), text;
     const Outcome failed = TypeInfoCall(info, typed, 204, DISPATCH_METHOD, {&graphType, &format}, &text);
     Check(failed.hr == DISP_E_EXCEPTION && failed.description == "Invalid graph type.",
           "a failing member through the type library: " + Hex(failed.hr) + " " + failed.description);
+    typed->Release();
+    twin->Release();
+    info->Release();
+}
+
+// ---- IDraw2: the members it adds, through its typed table and its type information
+
+// A text get of IDraw2 and the same member through IDispatch::Invoke: the same
+// status, and the same text when it succeeds.
+bool SameTextGet(IDraw2* typed, HRESULT (STDMETHODCALLTYPE IDraw2::*get)(BSTR*), IDispatch* late,
+                 const wchar_t* name) {
+    BSTR text = reinterpret_cast<BSTR>(&text);
+    SetErrorInfo(0, nullptr);
+    const HRESULT hr = (typed->*get)(&text);
+    const std::string record = hr == S_OK ? "" : ErrorRecord();
+    Var expected;
+    const Outcome o = Call(late, name, DISPATCH_PROPERTYGET, {}, &expected);
+    const bool same = SUCCEEDED(o.hr)
+                          ? hr == S_OK && expected.vt == VT_BSTR && TextOf(text) == TextOf(expected.bstrVal)
+                          : hr == E_UNEXPECTED && text == nullptr && record == o.description;
+    Check(same, "typed " + Narrow(name) + " gives what Invoke gives: " + Hex(hr) + " " + o.description);
+    if (hr == S_OK) SysFreeString(text);
+    return same;
+}
+
+void EarlyBinding2() {
+    IDraw2* draw = nullptr;
+    const HRESULT created = CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IDraw2),
+                                             reinterpret_cast<void**>(&draw));
+    Check(created == S_OK && draw, "CoCreateInstance asking for IDraw2: " + Hex(created));
+    if (!draw) return;
+    IDraw* base = nullptr;
+    draw->QueryInterface(__uuidof(IDraw), reinterpret_cast<void**>(&base));
+    Check(base && static_cast<void*>(base) == static_cast<void*>(draw), "IDraw and IDraw2 are one table");
+    if (base) base->Release();
+    // IDraw's members through IDraw2's table.
+    BSTR name = SysAllocString(L"North"), colour = SysAllocString(L"FF0000");
+    LONG count = 0;
+    Check(draw->put_Width(420) == S_OK && draw->AddData(name, 120.0, colour) == S_OK &&
+              draw->get_DataCount(&count) == S_OK && count == 1,
+          "IDraw's members through IDraw2");
+    SysFreeString(name);
+    SysFreeString(colour);
+
+    const struct {
+        double put, expected;
+    } scales[] = {{2, 2}, {0.25, 1}, {9, 4}, {3, 3}, {std::nan(""), 3}, {1, 1}};
+    for (const auto& c : scales) {
+        double scale = 0;
+        const bool kept = draw->put_Scale(c.put) == S_OK && draw->get_Scale(&scale) == S_OK;
+        Check(kept && scale == c.expected, "typed Scale " + std::to_string(c.put) + " reads back " + std::to_string(scale));
+    }
+    VARIANT_BOOL alt = VARIANT_FALSE;
+    Check(draw->get_IMAlt(&alt) == S_OK && alt == VARIANT_FALSE && draw->put_IMAlt(1) == S_OK &&
+              draw->get_IMAlt(&alt) == S_OK && alt == VARIANT_TRUE,
+          "typed IMAlt: false at first, any non-zero is true");
+
+    IDispatch* late = nullptr;
+    draw->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&late));
+    SameTextGet(draw, &IDraw2::get_SVGPie, late, L"SVGPie");
+    SameTextGet(draw, &IDraw2::get_SVGBar, late, L"SVGBar");
+    SameTextGet(draw, &IDraw2::get_AltText, late, L"AltText");
+    SameTextGet(draw, &IDraw2::get_DataTableHTML, late, L"DataTableHTML");
+    if (late) late->Release();
+
+    BSTR bad = SysAllocString(L"C:\\no\\such\\folder\\x.svg");
+    SetErrorInfo(0, nullptr);
+    const HRESULT failed = draw->SaveSVGPie(bad);
+    SysFreeString(bad);
+    const std::string message = ErrorRecord();
+    Check(failed == E_UNEXPECTED && !message.empty() && message != "(no error record)",
+          "typed SaveSVGPie to a bad path: " + Hex(failed) + " " + message);
+    Check(SupportsErrorInfo(draw, __uuidof(IDraw2)), "ISupportErrorInfo: yes for IDraw2");
+    Check(draw->get_SVGPie(nullptr) == E_POINTER && draw->get_Scale(nullptr) == E_POINTER,
+          "IDraw2: a null out-pointer gives E_POINTER");
+    draw->Release();
+}
+
+// IDraw2's own members through ITypeInfo::Invoke on an IDraw2 pointer and through
+// IDispatch::Invoke on another object, before and after puts of its properties;
+// the object's GetTypeInfo describes IDraw2, its default interface.
+void TypeLibraryInvoke2(IDispatch* seed) {
+    ITypeInfo* described = nullptr;
+    TYPEATTR* attr = nullptr;
+    const bool got = SUCCEEDED(seed->GetTypeInfo(0, 0, &described)) && SUCCEEDED(described->GetTypeAttr(&attr));
+    Check(got && attr->guid == __uuidof(IDraw2), "GetTypeInfo describes IDraw2");
+    if (attr) described->ReleaseTypeAttr(attr);
+    if (described) described->Release();
+
+    ITypeInfo* info = InterfaceInfo(seed, __uuidof(IDraw2));
+    IDraw2* typed = nullptr;
+    IDispatch* twin = nullptr;
+    CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IDraw2), reinterpret_cast<void**>(&typed));
+    CoCreateInstance(__uuidof(Draw), nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&twin));
+    if (!info || !typed || !twin) return Check(false, "IDraw2's type information and two objects");
+    // SVG x 4, Scale, AltText, DataTableHTML, IMAlt.
+    CompareGets(info, typed, twin, "IDraw2, fresh objects", 8);
+    const std::pair<const wchar_t*, double> puts[] = {{L"Scale", 2.5}, {L"IMAlt", 1.0}};
+    for (const auto& [member, value] : puts) {
+        Var viaType(value);
+        LPOLESTR names[] = {const_cast<LPOLESTR>(member)};
+        DISPID id = 0;
+        twin->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+        const Outcome a = TypeInfoCall(info, typed, id, DISPATCH_PROPERTYPUT, {&viaType}, nullptr);
+        const Outcome b = Put(twin, member, Var(value));
+        Check(a.hr == S_OK && b.hr == S_OK, "IDraw2 put through the type library and through Invoke: " + Narrow(member));
+    }
+    CompareGets(info, typed, twin, "IDraw2, after its puts", 8);
     typed->Release();
     twin->Release();
     info->Release();
@@ -690,6 +844,8 @@ int Checks(const std::wstring& progId, const std::string& dll, const std::string
     if (info) info->Release();
     EarlyBinding();
     TypeLibraryInvoke(draw);
+    EarlyBinding2();
+    TypeLibraryInvoke2(draw);
     Apartments();
     draw->Release();
     ClassFactory(progId, dll);
@@ -738,6 +894,7 @@ void Registration(const std::wstring& progId, const std::wstring& description) {
     const std::wstring libId = RegistryText(classKey + L"\\TypeLib");
     Check(KeyExists(L"TypeLib\\" + libId + L"\\3.1"), "type library registered: " + Narrow(libId.c_str()));
     Check(KeyExists(L"Interface\\" + Braced(__uuidof(IDraw))), "IDraw registered for marshalling");
+    Check(KeyExists(L"Interface\\" + Braced(__uuidof(IDraw2))), "IDraw2 registered for marshalling");
 }
 
 }  // namespace

@@ -10,6 +10,17 @@ d.AddData("Two", 1, "0080FF");
 WScript.Echo("name " + d.ReadName(1));
 d.SavePNGPie(outDir + "\\js.png");
 WScript.Echo("base64 " + d.Base64Out(0, 1).substr(0, 8));
+// IDraw2's members, late bound like the others.
+d.Scale = 2.5;
+d.Scale = NaN;
+WScript.Echo("scale nan " + d.Scale);
+d.Scale = -Infinity;
+WScript.Echo("scale low " + d.Scale);
+WScript.Echo("imalt " + d.IMAlt);
+d.VerticalBars = false;
+var svg = d.SVGBar;
+WScript.Echo("svg bar " + (svg.indexOf("<svg") >= 0) + " " + (svg.indexOf("</svg>") >= 0));
+d.SaveSVGBar(outDir + "\\js.svg");
 try {
     d.SaveBMPPie("C:\\no\\such\\folder\\x.bmp");
     WScript.Echo("unwritable: no error");

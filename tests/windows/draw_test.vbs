@@ -21,6 +21,21 @@ d.SaveBMPPie outDir & "\vbs.bmp"
 d.SaveJPGPie outDir & "\vbs.jpg"
 s = d.Base64Out(0, 0)
 WScript.Echo "base64 " & Left(s, 12)
+' IDraw2's members, late bound like the others.
+d.Scale = 0.5
+WScript.Echo "scale low " & d.Scale
+d.Scale = 9
+WScript.Echo "scale high " & d.Scale
+d.Scale = 1
+d.IMAlt = True
+WScript.Echo "imalt " & d.IMAlt
+s = d.SVGPie
+WScript.Echo "svg " & (InStr(s, "<svg") > 0) & " " & (InStr(s, "</svg>") > 0) & " " & (InStr(s, "Script pie") > 0)
+d.SaveSVGPie outDir & "\vbs.svg"
+s = d.AltText
+WScript.Echo "alt " & (InStr(s, "Script pie") > 0)
+s = d.DataTableHTML
+WScript.Echo "table " & (InStr(s, "<table") > 0) & " " & (InStr(s, "North") > 0)
 
 Set e = CreateObject(progId)
 WScript.Echo "second width " & e.Width
@@ -28,6 +43,12 @@ WScript.Echo "second width " & e.Width
 On Error Resume Next
 d.SaveGIFPie "C:\no\such\folder\x.gif"
 WScript.Echo "unwritable " & Hex(Err.Number) & " " & Err.Source & " " & Err.Description
+Err.Clear
+d.SaveSVGPie "C:\no\such\folder\x.svg"
+WScript.Echo "unwritable svg " & Hex(Err.Number) & " " & Err.Description
+Err.Clear
+d.Scale = "big"
+WScript.Echo "scale type " & Err.Number
 Err.Clear
 s = d.Base64Out(9, 0)
 WScript.Echo "graph type " & Hex(Err.Number) & " " & Err.Description

@@ -4,9 +4,10 @@
 # (build-wine/), which both DLLs' tests then share and may use at once (their
 # names, identifiers and output folders differ): registration read back, a VBScript
 # client, the C++ client built against the DLL's IDL header (byte arrays,
-# BMPHandle, two objects, the class factory, failures, IDraw's typed table, the
-# type library's Invoke, another apartment) and the same charts drawn by the Linux
-# library and by each DLL, compared byte for byte as PNG, GIF, BMP and JPEG.
+# BMPHandle, two objects, the class factory, failures, the typed tables of IDraw and
+# IDraw2, the type library's Invoke, another apartment) and the same charts drawn by
+# the Linux library and by each DLL, compared byte for byte as PNG, GIF, BMP, JPEG
+# and SVG.
 #
 # 32-bit Wine runs under qemu's emulator where the kernel refuses 32-bit programs
 # (tools/windows/i386.sh), at a minute or two for every process: the 32-bit tests
@@ -80,6 +81,7 @@ registry_by_reg_query() {
   check "$dll_name: type library registered for the neutral locale" \
     run "$loader" 60 reg query "HKCR\\TypeLib\\{$libid}\\3.1\\0\\win64"
   check "$dll_name: IDraw registered for marshalling" run "$loader" 60 reg query "HKCR\\Interface\\{$iid}"
+  check "$dll_name: IDraw2 registered for marshalling" run "$loader" 60 reg query "HKCR\\Interface\\{$iid2}"
 
   local before after
   before=$(run "$loader" 60 reg query "$class" /s; run "$loader" 60 reg query "HKCR\\$progid" /s)
@@ -99,6 +101,11 @@ scripts_and_programs_64() {
   check "JScript: unwritable path" has_prefix "$js" "unwritable 8000FFFF Cannot create file \"C:\\no\\such\\folder\\x.bmp\". "
   check "JScript: invalid graph type" has_line "$js" "graph type Invalid graph type."
   check "JScript wrote js.png" test -s "$out/js.png"
+  check "JScript: a NaN Scale keeps the value" has_line "$js" "scale nan 2.5"
+  check "JScript: Scale below 1 reads 1" has_line "$js" "scale low 1"
+  check "JScript: IMAlt false at first" has_line "$js" "imalt false"
+  check "JScript: SVGBar is an SVG document" has_line "$js" "svg bar true true"
+  check "JScript wrote js.svg" test -s "$out/js.svg"
 
   local client status
   client=$(run "$loader" 300 "$build/pv_client.exe" "$progid" checks "$dll" "$(winpath "$out")")
@@ -173,10 +180,11 @@ test_dll() {  # win64 | win32
   fi
 
   # The GUIDs the type library declares: registration must write these.
-  local clsid libid iid
+  local clsid libid iid iid2
   clsid=$(awk '/uuid\(/ { u = $0 } /coclass Draw/ { print u }' "$build/Plotvane$bits.idl" | grep -o '[0-9A-F-]\{36\}')
   libid=$(grep -m1 -o 'uuid([0-9A-F-]\{36\}), version(3.1), lcid' "$build/Plotvane$bits.idl" | grep -o '[0-9A-F-]\{36\}')
   iid=$(awk '/uuid\(/ { u = $0 } /interface IDraw :/ { print u }' "$build/Plotvane$bits.idl" | grep -o '[0-9A-F-]\{36\}')
+  iid2=$(awk '/uuid\(/ { u = $0 } /interface IDraw2 :/ { print u }' "$build/Plotvane$bits.idl" | grep -o '[0-9A-F-]\{36\}')
 
   # Installed under a path with blanks, so InprocServer32 must hold the short form.
   local folder="$WINEPREFIX/drive_c/Program Files/Plotvane Test $bits"
@@ -205,8 +213,17 @@ test_dll() {  # win64 | win32
   check "VBScript: invalid graph type" has_line "$vbs" "graph type 8000FFFF Invalid graph type."
   check "VBScript: wrong argument type" has_line "$vbs" "wrong type 13"
   check "VBScript: unknown ProgID" has_line "$vbs" "unknown progid 429"
+  check "VBScript: Scale below 1 reads 1" has_line "$vbs" "scale low 1"
+  check "VBScript: Scale above 4 reads 4" has_line "$vbs" "scale high 4"
+  check "VBScript: IMAlt" has_line "$vbs" "imalt True"
+  check "VBScript: SVGPie is an SVG document with the title" has_line "$vbs" "svg True True True"
+  check "VBScript: AltText names the title" has_line "$vbs" "alt True"
+  check "VBScript: DataTableHTML is a table of the data" has_line "$vbs" "table True True"
+  check "VBScript: SaveSVGPie to an unwritable path" \
+    has_prefix "$vbs" "unwritable svg 8000FFFF Cannot create file \"C:\\no\\such\\folder\\x.svg\". "
+  check "VBScript: text for Scale" has_line "$vbs" "scale type 13"
   local f
-  for f in vbs.png vbs.gif vbs.bmp vbs.jpg; do check "VBScript wrote $f" test -s "$out/$f"; done
+  for f in vbs.png vbs.gif vbs.bmp vbs.jpg vbs.svg; do check "VBScript wrote $f" test -s "$out/$f"; done
 
   # The picture comparison: the same chart files through Linux and through the DLL.
   local charts=("$root"/tests/windows/charts/*.chart) winCharts=() chart
@@ -234,6 +251,10 @@ test_dll() {  # win64 | win32
   for f in "$out"/linux/*.png; do
     check "same picture from Linux and $dll_name's typed PNG get: $(basename "$f")" \
       cmp -s "$f" "$out/windows/$(basename "$f" .png).typed.png"
+  done
+  for f in "$out"/linux/*.svg; do
+    check "same SVG from Linux and $dll_name's typed IDraw2 get: $(basename "$f")" \
+      cmp -s "$f" "$out/windows/$(basename "$f" .svg).typed.svg"
   done
 
   check "$dll_name: regsvr32 /u unregisters" run "$loader" "$limit" regsvr32 /u /s "$dll"

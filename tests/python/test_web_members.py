@@ -1,0 +1,112 @@
+"""IDraw2's members in the Python host: found by name like IDraw's, typed in the stubs."""
+
+import ast
+import math
+import os
+
+import pytest
+
+import plotvane
+
+
+@pytest.fixture
+def d():
+    d = plotvane.Draw()
+    d.AddData("North", 120, "FF0000")
+    d.AddData("South & <West>", 80, "00A000")
+    return d
+
+
+@pytest.mark.parametrize("before, put, expected", [
+    (None, 2, 2.0), (None, 1.5, 1.5), (None, 0.5, 1.0), (None, -2, 1.0), (None, 4.5, 4.0),
+    (None, math.inf, 4.0), (None, -math.inf, 1.0), (3.25, math.nan, 3.25), (None, math.nan, 1.0),
+])
+def test_scale_is_held_to_one_to_four_and_nan_keeps_it(before, put, expected):
+    d = plotvane.Draw()
+    assert d.Scale == 1.0
+    if before is not None:
+        d.Scale = before
+    d.Scale = put
+    assert d.Scale == expected and isinstance(d.Scale, float)
+
+
+def test_scale_takes_numbers_only(d):
+    with pytest.raises(plotvane.ArgumentError):
+        d.Scale = "big"
+    assert d.Scale == 1.0
+
+
+def test_imalt_is_a_flag(d):
+    assert d.IMAlt is False
+    d.IMAlt = 1
+    assert d.IMAlt is True
+    d.imalt = False
+    assert d.IMAlt is False
+
+
+def outcome(read):
+    """The member's result, or the message it failed with."""
+    try:
+        return ("text", read())
+    except plotvane.Error as e:
+        assert e.hresult == plotvane.E_UNEXPECTED and e.source == "Plotvane64.Draw"
+        return ("failed", str(e))
+
+
+@pytest.mark.parametrize("kind", ["Pie", "Bar", "Line", "StackedBar"])
+def test_svg_text_and_file_are_one_document(d, tmp_path, kind):
+    d.Title = "Caf\u00e9 \u2713 \U0001D11E"
+    path = tmp_path / ("chart-%s.svg" % kind)
+    text = outcome(lambda: getattr(d, "SVG" + kind))
+    saved = outcome(lambda: getattr(d, "SaveSVG" + kind)(str(path)))
+    if text[0] == "failed":
+        assert saved == text and not path.exists()
+    else:
+        assert saved == ("text", None)
+        data = path.read_bytes()
+        assert not data.startswith(b"\xef\xbb\xbf")
+        assert data.decode("utf-8") == text[1]
+
+
+def test_text_alternatives_are_read_only_texts(d):
+    d.DummyGraph(plotvane.gtPie)
+    for name in ("AltText", "DataTableHTML", "SVGPie"):
+        kind, value = outcome(lambda: getattr(d, name))
+        assert kind == "failed" or isinstance(value, str)
+        with pytest.raises(plotvane.MemberError):
+            setattr(d, name, "x")
+
+
+def stub_members():
+    with open(os.path.join(os.path.dirname(plotvane.__file__), "__init__.pyi"), encoding="utf-8") as f:
+        tree = ast.parse(f.read())
+    draw = next(node for node in tree.body if isinstance(node, ast.ClassDef) and node.name == "Draw")
+    members = {}
+    for node in draw.body:
+        if isinstance(node, ast.FunctionDef):
+            members.setdefault(node.name, []).append(node)
+    return members
+
+
+@pytest.mark.parametrize("name, returns, settable", [
+    ("SVGPie", "str", False), ("SVGStackedBar", "str", False), ("AltText", "str", False),
+    ("DataTableHTML", "str", False), ("Scale", "float", True), ("IMAlt", "bool", True),
+])
+def test_stubs_type_the_properties(name, returns, settable):
+    definitions = stub_members()[name]
+    getter = definitions[0]
+    assert [ast.unparse(decorator) for decorator in getter.decorator_list] == ["property"]
+    assert ast.unparse(getter.returns) == returns
+    assert len(definitions) == (2 if settable else 1)
+    if settable:
+        assert ast.unparse(definitions[1].args.args[1].annotation) == returns
+
+
+@pytest.mark.parametrize("name, dispid", [("SaveSVGPie", 1004), ("SaveSVGBar", 1005), ("SaveSVGLine", 1006),
+                                          ("SaveSVGStackedBar", 1007)])
+def test_stubs_type_the_save_methods(name, dispid):
+    (method,) = stub_members()[name]
+    assert [(a.arg, ast.unparse(a.annotation) if a.annotation else None) for a in method.args.args] == \
+        [("self", None), ("FileName", "str")]
+    assert ast.unparse(method.returns) == "None"
+    assert ast.get_docstring(method).startswith("%s (DISPID %d): FileName BSTR." % (name, dispid))
