@@ -1,6 +1,7 @@
-// Drawing operations on a small bitmap of any pixel format: pens, brushes,
-// shapes with coordinates anywhere in the int range, and text in every script in
-// any size, angle and alignment; each also written as SVG by the vector side.
+// Drawing operations on a small bitmap of any pixel format, at any canvas scale:
+// pens, brushes, shapes with coordinates anywhere in the int range, and text in
+// every script in any size, angle and alignment; each also written as SVG by the
+// vector side.
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -163,6 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCanvas& c = bitmap.Canvas();
     TSvgPainter painter(RGB(255, 255, 255));
     c.SetVectorSide(&painter, true);
+    // Half the cases draw magnified: a plain scale, or any double the reader makes.
+    if (in.Bool()) c.SetScale(in.Bool() ? 1 + in.Pick(31) / 10.0 : in.Real());
+    Trace("c.SetScale(%g);\n", c.Scale());
     for (int i = 0; i < 40 && !in.Empty(); ++i) {
         try {
             Draw(c, in);

@@ -145,7 +145,7 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     // Without a pen the brush fills the whole ellipse of the box. The outline box
     // and thickness are magnified; the rays keep their directions.
     const TBox outline = stroke.visible ? OutlineBox(box, stroke) : box;
-    const raster::TEllipseRing ring(scaling.Box(outline), stroke.visible ? scaling.Across(stroke.width) : 1);
+    const raster::TEllipseRing ring(scaling.Box(outline), stroke.visible ? scaling.Across(stroke.width) : i64(1));
     const TPoint64 unitCentre2{box.left + box.right - 1, box.top + box.bottom - 1};
     const TBox pixels = scaling.Box(box);
     const TPoint64 centre2{pixels.left + pixels.right - 1, pixels.top + pixels.bottom - 1};

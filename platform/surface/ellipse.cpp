@@ -25,7 +25,7 @@ TRange TEllipseRows::Compute(i64 y) const {
     return {twiceCentre - right, right + 1};
 }
 
-TEllipseRing::TEllipseRing(TBox outer, int thickness)
+TEllipseRing::TEllipseRing(TBox outer, i64 thickness)
     : outer_(outer), inner_(outer.Grown(-thickness, -thickness)), thickness_(thickness) {}
 
 TRange TEllipseRing::Inside(i64 y) const {

@@ -12,9 +12,9 @@ namespace {
 i64 Abs(i64 v) { return v < 0 ? -v : v; }
 int Sign(i64 v) { return (v > 0) - (v < 0); }
 
-// Pattern from its alternating on and off run lengths.
 constexpr void SetStep(TDash& dash, int step) { dash.mask[std::size_t(step >> 6)] |= std::uint64_t(1) << (step & 63); }
 
+// Pattern from its alternating on and off run lengths.
 constexpr TDash MakeDash(std::initializer_list<int> runs) {
     TDash dash{{0, 0}, 0};
     bool on = true;
@@ -193,7 +193,7 @@ i64 ScaledThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 
     // The copies lie side by side across the axis ThinLine steps along.
     const bool acrossY = Abs(b.x - a.x) >= Abs(b.y - a.y);
     i64 steps = 0;
-    for (int k = 0; k < scaling.Across(1); ++k) {
+    for (i64 k = 0; k < scaling.Across(1); ++k) {
         const TPoint64 offset = acrossY ? TPoint64{0, k} : TPoint64{k, 0};
         steps = ThinLine(out, gaps, {a.x + offset.x, a.y + offset.y}, {b.x + offset.x, b.y + offset.y}, dash, phase);
     }

@@ -50,9 +50,7 @@ struct TScaling {
     i64 Edge(i64 c) const { return Unit() ? c : i64(std::floor(factor * double(c) + 0.5)); }
     TBox Box(const TBox& b) const { return {Edge(b.left), Edge(b.top), Edge(b.right), Edge(b.bottom)}; }
     // Whole pixels across a length of `units` (a positive length keeps at least one).
-    int Across(int units) const {
-        return Unit() ? units : int(std::max<i64>(1, i64(std::floor(factor * double(units) + 0.5))));
-    }
+    i64 Across(i64 units) const { return Unit() ? units : std::max<i64>(1, Edge(units)); }
     // Where a pixel-centre coordinate of the unit picture lands, as a pixel-centre coordinate.
     double Centre(double c) const { return factor * (c + 0.5) - 0.5; }
     // Sub-pixel steps per pixel of polygon vertices (see FillPolygon), and a unit
@@ -188,7 +186,7 @@ private:
 // what it encloses. A thickness of 1 gives the thin, 8-connected boundary.
 class TEllipseRing {
 public:
-    TEllipseRing(TBox outer, int thickness);
+    TEllipseRing(TBox outer, i64 thickness);
     TRange Outer(i64 y) const { return outer_.Row(y); }
     // The part of Outer(y) that the outline does not cover (may be empty).
     TRange Inside(i64 y) const;
@@ -197,7 +195,7 @@ public:
 private:
     TEllipseRows outer_;
     TEllipseRows inner_;
-    int thickness_;
+    i64 thickness_;
 };
 
 // The pixels whose centre lies in the sweep that runs counter-clockwise on the

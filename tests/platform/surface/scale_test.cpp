@@ -253,6 +253,20 @@ TEST(ScaledCanvas, TextCellsAndAlignmentAtTheScale) {
     }
 }
 
+// A pen as wide as an int can say, magnified, still covers everything around its line.
+TEST(ScaledCanvas, TheWidestPensCoverThePicture) {
+    const int widest = std::numeric_limits<int>::max();
+    const TShapeCase cases[] = {
+        {"line", WithPen({kRed, widest, TPenStyle::psSolid}, Line(5, 5, 30, 20))},
+        {"ellipse outline", WithPen({kRed, widest, TPenStyle::psSolid}, [](TCanvas& c) { c.Ellipse(5, 5, 30, 20); })},
+    };
+    for (const TShapeCase& shape : cases)
+        for (double s : {1.0, 1.5, 2.0, 3.0, 4.0}) {
+            const TBitmap big = DrawAt(s, shape.draw);
+            EXPECT_EQ(CountColour(big, kRed), big.Width() * big.Height()) << shape.what << " at scale " << s;
+        }
+}
+
 TEST(ScaledCanvas, ScaleIsHeldToItsRangeAndEdgesRound) {
     TBitmap bitmap;
     TCanvas& c = bitmap.Canvas();
