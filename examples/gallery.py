@@ -1,5 +1,7 @@
-"""The chart gallery: every chart kind in every format, and an index.html that shows them with
-their image maps (hovering an element shows its title).
+"""The chart gallery: every chart kind in every format, also as SVG and as a PNG at Scale 2, and an
+index.html that shows each chart twice: the PNG with its image map (the Scale 2 PNG through srcset
+on a high-density screen) and the SVG inline, whose elements are links themselves. Hovering an
+element shows its title; each chart's text alternative is the picture's alt and its data a table.
 
     PYTHONPATH=build/python python3 examples/gallery.py [folder]
 
@@ -20,6 +22,7 @@ import plotvane
 Link = Callable[[str], None]  # registers the map link of the next element
 
 FORMATS = [("PNG", "png"), ("GIF", "gif"), ("JPG", "jpg"), ("BMP", "bmp")]  # member prefix, extension
+SCALE = 2  # the high-density PNG, "<name>@2x.png"
 
 REGIONS = [("North", 120, "E6503C"), ("South", 95, "FABE32"), ("East", 60, "5AAA50"), ("West", 48, "3C82D2"),
            ("Centre", 30, "965AC8"), ("Islands", 12, "787878")]
@@ -213,27 +216,72 @@ GALLERY = [
 ]
 
 
-def render(entry: Entry, folder: str) -> tuple[str, int, int]:
-    """Saves the entry in every format; returns the map of the pictures."""
+def draw(entry: Entry, href: Callable[[int], str]) -> plotvane.Draw:
+    """A Draw object set up for the entry, the k-th element linked to href(k)."""
     d = plotvane.Draw()
     d.SetImageMapParams(entry.name, True, True, True)
     for name, value in entry.settings.items():
         setattr(d, name, value)
-    entry.data(d, lambda title: d.AddMapArea(f"#{entry.name}", title, ""))  # the map escapes titles
+    links = 0
+
+    def link(title: str) -> None:  # the map escapes URLs and titles
+        nonlocal links
+        d.AddMapArea(href(links), title, "")
+        links += 1
+
+    entry.data(d, link)
+    return d
+
+
+@dataclass(frozen=True)
+class Drawn:
+    map_html: str
+    width: int
+    height: int
+    svg: str  # the document without its XML declaration, to stand in a page
+    alt: str
+    table: str
+
+
+def high_density(name: str) -> str:
+    return f"{name}@{SCALE}x.png"
+
+
+def render(entry: Entry, folder: str) -> Drawn:
+    """Saves the entry in every format, as SVG and at Scale 2; returns what the page shows."""
+    d = draw(entry, lambda k: f"#{entry.name}")
     for prefix, extension in FORMATS:
         getattr(d, f"Save{prefix}{entry.kind}")(os.path.join(folder, f"{entry.name}.{extension}"))
-    return d.ImageMapText, d.Width, d.Height
+    alt, table = d.AltText, d.DataTableHTML
+    getattr(d, f"SaveSVG{entry.kind}")(os.path.join(folder, f"{entry.name}.svg"))
+    svg = getattr(d, f"SVG{entry.kind}")
+    d.Scale = SCALE  # the map stays in chart units: the same map serves both pictures
+    getattr(d, f"SavePNG{entry.kind}")(os.path.join(folder, high_density(entry.name)))
+    return Drawn(d.ImageMapText, d.Width, d.Height, inline(svg), alt, table)
 
 
-def figure(entry: Entry, result: str | tuple[str, int, int], folder: str) -> str:
+def inline(svg: str) -> str:
+    """An SVG document as an element of an HTML page: without its XML declaration."""
+    return svg[svg.index("?>") + 2:].lstrip() if svg.startswith("<?xml") else svg
+
+
+def file_links(entry: Entry, folder: str) -> str:
+    files = [(prefix, f"{entry.name}.{ext}") for prefix, ext in FORMATS]
+    files += [("SVG", f"{entry.name}.svg"), (f"PNG at Scale {SCALE}", high_density(entry.name))]
+    return " · ".join(f'<a href="{file}">{label} ({os.path.getsize(os.path.join(folder, file))} bytes)</a>'
+                      for label, file in files)
+
+
+def figure(entry: Entry, result: str | Drawn, folder: str) -> str:
     caption = f"<h2>{html.escape(entry.caption)}</h2>"
     if isinstance(result, str):
         return f'<figure id="{entry.name}">{caption}<p class="missing">Not drawn: {html.escape(result)}</p></figure>'
-    map_html, width, height = result
-    files = " · ".join(f'<a href="{entry.name}.{ext}">{prefix} ({os.path.getsize(os.path.join(folder, f"{entry.name}.{ext}"))} bytes)</a>'
-                       for prefix, ext in FORMATS)
-    return (f'<figure id="{entry.name}">{caption}<img src="{entry.name}.png" width="{width}" height="{height}" '
-            f'usemap="#{entry.name}" alt="{html.escape(entry.caption)}">{map_html}<figcaption>{files}</figcaption></figure>')
+    r = result
+    picture = (f'<img src="{entry.name}.png" width="{r.width}" height="{r.height}" usemap="#{entry.name}" '
+               f'srcset="{high_density(entry.name)} {SCALE}x" alt="{html.escape(r.alt)}">{r.map_html}')
+    return (f'<figure id="{entry.name}">{caption}<div class="pair">{picture}<div class="svg">{r.svg}</div></div>'
+            f'<details><summary>Data</summary>{r.table}</details>'
+            f'<figcaption>{file_links(entry, folder)}</figcaption></figure>')
 
 
 def index_page(figures: list[str], cards: list[str]) -> str:
@@ -241,10 +289,13 @@ def index_page(figures: list[str], cards: list[str]) -> str:
     return ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Plotvane gallery</title>\n<style>"
             "body{font-family:sans-serif;margin:16px} figure{display:inline-block;vertical-align:top;margin:0 16px 24px 0}"
             " h2{font-size:15px} figcaption{font-size:12px} .missing{width:400px;color:#a00}"
-            " img{display:block;border:0;background:repeating-conic-gradient(#ccc 0 25%,#fff 0 50%) 0 0/16px 16px}"
+            " .pair{display:flex;gap:8px} table{font-size:12px;border-collapse:collapse}"
+            " td,th{border:1px solid #ccc;padding:1px 6px;text-align:left}"
+            " img,.svg svg{display:block;border:0;background:repeating-conic-gradient(#ccc 0 25%,#fff 0 50%) 0 0/16px 16px}"
             " .cards img{display:inline-block;max-width:400px;margin:0 8px 8px 0}</style></head>\n<body>\n"
-            "<h1>Plotvane gallery</h1>\n<p>Each chart is drawn in every format; the picture shown is the PNG, "
-            "with its image map: hover over a slice, bar, point or legend entry to see its title.</p>\n"
+            "<h1>Plotvane gallery</h1>\n<p>Each chart is drawn in every format. On the left the PNG with its "
+            f"image map (on a high-density screen the PNG drawn at Scale {SCALE}), on the right the SVG: hover "
+            "over a slice, bar, point or legend entry to see its title.</p>\n"
             + "\n".join(figures)
             + (f'\n<h1>Drawing surface test cards</h1>\n<p class="cards">{card_links}</p>' if cards else "")
             + "\n</body></html>\n")
@@ -256,7 +307,7 @@ def main(folder: str) -> int:
     failed = False
     for entry in GALLERY:
         try:
-            result: str | tuple[str, int, int] = render(entry, folder)
+            result: str | Drawn = render(entry, folder)
         except plotvane.Error as e:
             failed = True
             print(f"{entry.name}: {e}", file=sys.stderr)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything, then renders the gallery into out/: every chart kind in every format and
-# out/index.html with their image maps (examples/gallery.py), and the drawing surface's test
-# cards in out/cards (examples/gallery.cpp).
+# Builds everything, then renders the gallery into out/: every chart kind in every format, as SVG
+# and at Scale 2, and out/index.html with their image maps and inline SVGs (examples/gallery.py),
+# and the drawing surface's test cards in out/cards (examples/gallery.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build.sh

@@ -3,6 +3,7 @@
 import io
 import os
 import pathlib
+import re
 import subprocess
 import sys
 
@@ -31,3 +32,19 @@ def open_picture(data, size=None):
         assert image.size == size
     return image.convert("RGB")
 
+
+# An image map's area as the engine writes it.
+AREA = re.compile(r'<area shape="(\w+)" coords="([\d,]+)" href="([^"]*)"')
+
+
+def hex_colour(text):
+    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
+
+
+def inside(shape, coords):
+    """A pixel well inside an area."""
+    if shape == "poly":  # a wedge: end, centre, start, then three points along the arc
+        return (coords[2] + coords[8]) // 2, (coords[3] + coords[9]) // 2
+    if shape == "circle":
+        return coords[0], coords[1]
+    return (coords[0] + coords[2]) // 2, (coords[1] + coords[3]) // 2

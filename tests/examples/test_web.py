@@ -2,44 +2,19 @@
 a legend entry reach their URLs, and the screenshot shows the pictures the server drew."""
 
 import io
-import os
-import re
-import shutil
 import sys
-import tempfile
 import threading
 import urllib.request
 
 import pytest
 from PIL import Image
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.support.ui import WebDriverWait
 
-from support import EXAMPLES, open_picture
+from support import AREA, EXAMPLES, hex_colour, inside, open_picture
 
 sys.path.insert(0, str(EXAMPLES / "web"))
 import app  # noqa: E402
-
-CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync", "--disable-quic", "--window-size=1400,1100",
-                  "--force-device-scale-factor=1"]
-AREA = re.compile(r'<area shape="(\w+)" coords="([\d,]+)" href="([^"]*)"')
-
-
-def hex_colour(text):
-    return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
-
-
-def inside(shape, coords):
-    """A pixel well inside an area."""
-    if shape == "poly":  # a wedge: end, centre, start, then three points along the arc
-        return (coords[2] + coords[8]) // 2, (coords[3] + coords[9]) // 2
-    if shape == "circle":
-        return coords[0], coords[1]
-    return (coords[0] + coords[2]) // 2, (coords[1] + coords[3]) // 2
 
 
 def size(shape, coords):  # a rectangle's corners come in the order they were drawn
@@ -71,29 +46,6 @@ def server():
     yield httpd, f"http://127.0.0.1:{httpd.server_port}"
     httpd.shutdown()
     httpd.server_close()
-
-
-@pytest.fixture(scope="module")
-def browser():
-    profile = tempfile.mkdtemp(prefix="pv-chromium-")
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-    for flag in CHROMIUM_FLAGS + [f"--user-data-dir={profile}"]:
-        options.add_argument(flag)
-    try:
-        # The browser is only the client: the sanitizer runtime that the sanitized
-        # suite preloads for the module stays out of it.
-        env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-        driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver", env=env),
-                                  options=options)
-    except (WebDriverException, OSError) as e:
-        shutil.rmtree(profile, ignore_errors=True)
-        pytest.skip(f"Chromium cannot start: {str(e).strip().splitlines()[0] if str(e).strip() else type(e).__name__}")
-    driver.set_page_load_timeout(30)
-    driver.set_script_timeout(30)
-    yield driver
-    driver.quit()
-    shutil.rmtree(profile, ignore_errors=True)
 
 
 def open_dashboard(browser, base):
