@@ -1,5 +1,5 @@
-// Cutting a line into runs: bidirectional levels (FriBidi), scripts (HarfBuzz's
-// Unicode data), and the display order of the runs.
+// Cutting a line into runs: scripts (HarfBuzz's Unicode data), and the display
+// order of the runs (the levels come from bidi.cpp).
 #include <fribidi.h>
 
 #include <algorithm>
@@ -51,23 +51,6 @@ bool IsSimple(char32_t cp) {
         script != HB_SCRIPT_COMMON)
         return false;
     return !JoinsPrevious(cp) && !IsRightToLeftType(fribidi_get_bidi_type(cp));
-}
-
-std::vector<unsigned char> BidiLevels(std::u32string_view text) {
-    const auto length = static_cast<FriBidiStrIndex>(std::min<std::size_t>(text.size(), INT_MAX));
-    std::vector<unsigned char> out(text.size(), 0);
-    const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
-    std::vector<FriBidiCharType> types(length);
-    std::vector<FriBidiBracketType> brackets(length);
-    std::vector<FriBidiLevel> levels(length);
-    fribidi_get_bidi_types(chars, length, types.data());
-    fribidi_get_bracket_types(chars, length, types.data(), brackets.data());
-    FriBidiParType direction = FRIBIDI_PAR_ON;
-    // A failure (out of memory inside FriBidi) leaves the line left to right.
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction, levels.data()) == 0)
-        return out;
-    std::copy(levels.begin(), levels.end(), out.begin());
-    return out;
 }
 
 std::vector<hb_script_t> Scripts(std::u32string_view text) {

@@ -23,6 +23,19 @@ TEST(ScriptTexts, TitleIsTheCanvasText) {
     ExpectTextCell(Render(pv), 0, 0, pv.FTitle, pv.FTitleFont, Yellow);
 }
 
+TEST(ScriptTexts, TitlesDeeperThanTheBidirectionalLevelsDrawInOneProcess) {
+    // Excess embeddings, then an isolate: each title after the last one, since
+    // the text library's fault with them hung on what the call before left.
+    for (int count : {124, 125, 5536}) {
+        TPlotvane pv{kUS};
+        pv.FShowLabel = false;
+        pv.AddData(u"A", 1, u"FF0000");
+        pv.FTitle = std::u16string(std::size_t(count), u'\u202A') + u"!a\u00AD!\u2067\u2069";
+        pv.FTitleBGColour = Yellow;
+        ExpectTextCell(Render(pv), 0, 0, pv.FTitle, pv.FTitleFont, Yellow);
+    }
+}
+
 TEST(ScriptTexts, LegendEntriesAreTheCanvasTextsAndTheBoxFitsThem) {
     TPlotvane pv{kUS};
     pv.FBGColour = Grey;
