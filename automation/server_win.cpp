@@ -22,6 +22,20 @@ pv::GUID Ours(const GUID& g) { return std::bit_cast<pv::GUID>(g); }
 
 }  // namespace
 
+namespace __gnu_cxx {
+// libstdc++'s release of what it keeps for the life of a process (its
+// emergency pool for exceptions), which nothing else frees.
+void __freeres() noexcept;
+}  // namespace __gnu_cxx
+
+// libstdc++ is linked into this DLL, so each load makes a new 73 kB pool: freed
+// when FreeLibrary unloads the DLL, or a host that loads and frees it grows each
+// time (at the process's end, with `reserved` set, everything goes anyway).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr) __gnu_cxx::__freeres();
+    return TRUE;
+}
+
 STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
     return pv::server::GetClassObject(kDraw, Ours(clsid), Ours(iid), object);
 }

@@ -4,6 +4,10 @@
 #include <zlib.h>
 
 #include <array>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "codecs/mzPNGChunks.h"
 #include "platform/errors.h"
@@ -26,16 +30,63 @@ constexpr int LibdeflateLevel(int bitsPerPixel) { return bitsPerPixel <= 8 ? 7 :
 struct TLibdeflateFreer {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
+using TOwnedCompressor = std::unique_ptr<libdeflate_compressor, TLibdeflateFreer>;
 
-// One compressor a level and thread, kept: setting one up costs as much as
-// compressing a small chart.
-libdeflate_compressor& ThreadCompressor(int level) {
-    thread_local std::array<std::unique_ptr<libdeflate_compressor, TLibdeflateFreer>, 13> compressors;
-    auto& compressor = compressors[std::size_t(level)];
-    if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
-    if (!compressor) ThrowOutOfMemory();
-    return *compressor;
+// Compressors are kept, since setting one up costs as much as compressing a
+// small chart, and lent to one rendering at a time. Kept in a pool rather than
+// per thread: per-thread objects with destructors make the threads library that
+// the DLLs are built with wait at unload for a lock that threads of the host
+// left behind, and the host's process never ends.
+class TCompressorPool {
+public:
+    TOwnedCompressor Take(int level) {
+        {
+            const std::lock_guard lock(mutex_);
+            auto& free = free_[std::size_t(level)];
+            if (!free.empty()) {
+                TOwnedCompressor compressor = std::move(free.back());
+                free.pop_back();
+                return compressor;
+            }
+        }
+        TOwnedCompressor compressor(libdeflate_alloc_compressor(level));
+        if (!compressor) ThrowOutOfMemory();
+        return compressor;
+    }
+
+    // Without room to keep it, the compressor is freed.
+    void Give(int level, TOwnedCompressor compressor) noexcept {
+        const std::lock_guard lock(mutex_);
+        try {
+            free_[std::size_t(level)].push_back(std::move(compressor));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::array<std::vector<TOwnedCompressor>, 13> free_;
+};
+
+TCompressorPool& Compressors() {
+    static TCompressorPool pool;
+    return pool;
 }
+
+// A compressor of one level for as long as this lives.
+class TLentCompressor {
+public:
+    explicit TLentCompressor(int level) : level_(level), compressor_(Compressors().Take(level)) {}
+    ~TLentCompressor() { Compressors().Give(level_, std::move(compressor_)); }
+    TLentCompressor(const TLentCompressor&) = delete;
+    TLentCompressor& operator=(const TLentCompressor&) = delete;
+
+    libdeflate_compressor* get() const { return compressor_.get(); }
+
+private:
+    int level_;
+    TOwnedCompressor compressor_;
+};
 
 }  // namespace
 
@@ -89,12 +140,13 @@ private:
     }
 
     void CompressWhole() {
-        libdeflate_compressor& compressor = ThreadCompressor(level_);
+        const TLentCompressor compressor(level_);
         // Room for the worst case, left unwritten: only the pages the stream
         // fills become resident.
-        const std::size_t bound = libdeflate_zlib_compress_bound(&compressor, rows_.size());
+        const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rows_.size());
         const std::unique_ptr<std::uint8_t[]> stream(new std::uint8_t[bound]);
-        const std::size_t size = libdeflate_zlib_compress(&compressor, rows_.data(), rows_.size(), stream.get(), bound);
+        const std::size_t size =
+            libdeflate_zlib_compress(compressor.get(), rows_.data(), rows_.size(), stream.get(), bound);
         if (size == 0) ThrowFailed();
         rows_ = {};
         AppendImageData(out_, {stream.get(), size});

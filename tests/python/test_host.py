@@ -170,3 +170,65 @@ def test_threads_render_at_once_and_share_an_object_safely():
         t.join()
     assert failures == []
     assert len(results) == 80 and all(r == expected for r in results)
+
+
+# Run in an interpreter of their own: what is tested is that the process ends.
+_THREADS_THEN_EXIT = r'''
+import threading
+import plotvane
+
+def chart(kind):
+    d = plotvane.Draw()
+    if kind == "Line":
+        for x, y in ((1, 2), (2, 5), (3, 3)):
+            d.AddPoint(x, y, "FF0000", "A")
+    else:
+        for name, value, colour in (("A", 3, "FF0000"), ("B", 2, "00FF00"), ("C", 1, "0000FF")):
+            d.AddData(name, value, colour)
+    return d
+
+members = ("PNGPie", "PNGBar", "PNGLine", "SVGPie")
+expected = {m: getattr(chart("Line" if "Line" in m else "Pie"), m) for m in members}
+wrong = []
+
+def work(index):
+    for round in range(50):
+        member = members[(index + round) % len(members)]
+        if getattr(chart("Line" if "Line" in member else "Pie"), member) != expected[member]:
+            wrong.append(member)
+
+threads = [threading.Thread(target=work, args=(i,)) for i in range(8)]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+print("wrong", len(wrong))
+'''
+
+
+def test_threads_draw_then_the_interpreter_exits_by_itself():
+    import subprocess
+    import sys
+
+    done = subprocess.run([sys.executable, "-c", _THREADS_THEN_EXIT], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["wrong", "0"]
+
+
+def test_titles_deeper_than_the_bidirectional_levels_draw_in_one_interpreter():
+    # 124 then 125 embeddings, then an isolate: the second title once killed the
+    # interpreter, by what the first had left on the stack.
+    import subprocess
+    import sys
+
+    script = (
+        "import plotvane\n"
+        "for count in (124, 125):\n"
+        "    d = plotvane.Draw()\n"
+        "    d.AddData('A', 1, 'FF0000')\n"
+        "    d.Title = '\\u202a' * count + '!a\\u00ad!\\u2067\\u2069'\n"
+        "    assert d.PNGPie[:4] == b'\\x89PNG'\n"
+        "print('drawn')\n"
+    )
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert (done.returncode, done.stdout.strip()) == (0, "drawn"), done.stderr

@@ -67,6 +67,13 @@ target_include_directories(pv_client PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINAR
 target_compile_definitions(pv_client PRIVATE PV_SERVER_HEADER="${PV_SERVER}.h")
 target_link_libraries(pv_client PRIVATE pv_text ole32 oleaut32 uuid advapi32 gdi32)
 
+# The host's life around the DLL: threads in the multithreaded apartment, the process
+# ending by itself, unloading and loading again (tools/windows/test.sh).
+add_executable(pv_lifetime tests/windows/lifetime_win.cpp ${PV_HEADER})
+target_include_directories(pv_lifetime PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+target_compile_definitions(pv_lifetime PRIVATE PV_SERVER_HEADER="${PV_SERVER}.h")
+target_link_libraries(pv_lifetime PRIVATE pv_text ole32 oleaut32 uuid psapi)
+
 # Reading and writing files whole through the system's calls, which no automation
 # member reaches for reading (tools/windows/test.sh).
 add_executable(pv_file_test tests/windows/file_test_win.cpp)

@@ -122,6 +122,35 @@ scripts_and_programs_64() {
     bash -c '[ "$1" = 0 ] && grep -qx "file test done" <<<"$2"' _ "$status" "$files"
 }
 
+# The server's life in a host: threads in the multithreaded apartment drawing on
+# objects of their own, then the process ending by itself; the DLL unloaded and
+# loaded again by COM and by hand. Expects test_dll's variables and $out/linux.
+lifetime_tests() {
+  # Per-thread objects with destructors hung the exit of multithreaded hosts: the
+  # C++ runtime's support for them must not be in the DLL at all.
+  check "$dll_name: no per-thread destructors linked in" \
+    bash -c '! "$1-nm" "$2" | grep -Eq " _?__cxa_thread_atexit$"' _ "$triplet" "$build/$dll_name"
+  local charts=(Pie Bar-vertical Line-plain) files=() chart output status started
+  for chart in "${charts[@]}"; do files+=("$(winpath "$root/tests/windows/charts/$chart.chart")"); done
+  if [ "$bits" = 32 ] && [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+    echo "        $dll_name: the threads test is not run here: 32-bit Wine runs under qemu-user, where a"
+    echo "        process with several threads crashes inside the emulator whatever it runs; the"
+    echo "        single-threaded unload and reload cycle below runs instead"
+  else
+    started=$(date +%s)
+    output=$(run "$loader" 60 "$build/pv_lifetime.exe" "$progid" threads 8 50 "$(winpath "$out/linux")" "${files[@]}")
+    status=$?
+    echo "$output" | sed 's/^/        lifetime: /'
+    check "$dll_name: 8 threads drew 50 charts each like Linux, then the process ended by itself ($(($(date +%s) - started)) s, status $status)" \
+      bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$status" "$output"
+  fi
+  output=$(run "$loader" "$limit" "$build/pv_lifetime.exe" "$progid" unload "$dll" 100 "$(winpath "$out/linux")" "${files[0]}")
+  status=$?
+  echo "$output" | sed 's/^/        lifetime: /'
+  check "$dll_name: unloaded and loaded again, 100 load-draw-free cycles without growth" \
+    bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$status" "$output"
+}
+
 # A fresh prefix, with 32-bit programs made runnable first (qemu where the kernel
 # refuses them): without them its 32-bit half would be missing.
 make_prefix() {
@@ -256,6 +285,8 @@ test_dll() {  # win64 | win32
     check "same SVG from Linux and $dll_name's typed IDraw2 get: $(basename "$f")" \
       cmp -s "$f" "$out/windows/$(basename "$f" .svg).typed.svg"
   done
+
+  lifetime_tests
 
   check "$dll_name: regsvr32 /u unregisters" run "$loader" "$limit" regsvr32 /u /s "$dll"
   # Read by the 64-bit reg in the 32-bit view: a 64-bit process starts in a moment.
