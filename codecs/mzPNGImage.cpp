@@ -13,6 +13,7 @@
 #include "platform/encoders/pixels.h"
 #include "platform/encoders/quantise.h"
 #include "platform/errors.h"
+#include "platform/rounding.h"
 
 namespace pv {
 
@@ -26,10 +27,10 @@ bool IsPalette(const TBitmap& bitmap) { return bitmap.PixelFormat() != TPixelFor
 int BitsOf(const TBitmap& bitmap) { return BitsPerPixel(bitmap.PixelFormat()); }
 
 std::uint32_t PixelsPerMetreFromDPI(int dpi) {
-    const double ppm = std::nearbyint(double(dpi) * kInchesPerMetre);
+    const double ppm = NearestEven(double(dpi) * kInchesPerMetre);
     return std::uint32_t(std::clamp<double>(ppm, 0, kMaxPngNumber));
 }
-int DPIFromPixelsPerMetre(std::uint32_t ppm) { return int(std::nearbyint(ppm / kInchesPerMetre)); }
+int DPIFromPixelsPerMetre(std::uint32_t ppm) { return int(NearestEven(ppm / kInchesPerMetre)); }
 
 std::u16string Capitals(std::u16string_view text) {
     std::u16string upper(text);

@@ -10,6 +10,7 @@
 
 #include "engine/plotvane.h"
 #include "engine/ticks.h"
+#include "platform/rounding.h"
 
 namespace pv {
 
@@ -141,7 +142,7 @@ void TPlotvane::DrawVerticalValueAxis(TGraphType graphType) {
         if (FLabelTransparent) canvas.Brush.SetStyle(TBrushStyle::bsClear);
         if (FShowNumbers) TextLeft = std::min(TextLeft, text(y, TickText(*this, value, pattern, true, false)));
     };
-    const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
+    const double count = NearestEven(std::fabs(FYTop - FYOffset) / FYGrad);
     const TTickScale ticks{FYGrad, FYOffset, FYTop, scale.perTick};
     ForPositiveTicks(*this, ticks, count, length, [&](double v, Integer d) { tick(v, FOriginY - d); });
     ForNegativeTicks(ticks, FYAxisNegative, [&](double v, Integer d) { tick(v, FOriginY + d); });
@@ -200,7 +201,7 @@ void TPlotvane::DrawHorizontalValueAxis(TGraphType graphType) {
         const int extent = text(x, TickText(*this, value, pattern, false, false));
         TextBottom = FXValuesVertical ? std::max(TextBottom, extent) : extent;
     };
-    const double count = std::nearbyint(std::fabs(FYTop - FYOffset) / FYGrad);
+    const double count = NearestEven(std::fabs(FYTop - FYOffset) / FYGrad);
     const TTickScale ticks{FYGrad, FYOffset, FYTop, perTick};
     ForPositiveTicks(*this, ticks, count, length, [&](double v, Integer d) { tick(v, FOriginX + d); });
     ForNegativeTicks(ticks, FYAxisNegative, [&](double v, Integer d) { tick(v, FOriginX - d); });

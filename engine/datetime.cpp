@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/errors.h"
+#include "platform/rounding.h"
 
 namespace pv {
 namespace {
@@ -38,7 +39,7 @@ void CivilFromDays(std::int64_t z, DateTimeParts& t) {
 DateTimeParts Decode(double value) {
     // The range check comes first so that the millisecond count below cannot overflow.
     if (!(std::fabs(value) < double(LastDay + 2))) throw EConvertError("Invalid date value.");
-    const auto ms = std::int64_t(std::nearbyint(value * double(MSecsPerDay)));
+    const auto ms = std::int64_t(NearestEven(value * double(MSecsPerDay)));
     const std::int64_t days = ms / MSecsPerDay;  // toward zero: the integer part is the day
     const std::int64_t time = std::abs(ms % MSecsPerDay);
     if (days < FirstDay || days > LastDay) throw EConvertError("Invalid date value.");

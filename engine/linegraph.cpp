@@ -11,6 +11,7 @@
 #include "engine/keep.h"
 #include "engine/plotvane.h"
 #include "engine/ticks.h"
+#include "platform/rounding.h"
 
 namespace pv {
 
@@ -146,7 +147,7 @@ void TPlotvane::DrawLineXAxis() {
     };
 
     // Ticks 1 to n right of the origin, up to the axis end; left of it as many as fit.
-    const double n = std::nearbyint(std::fabs(FXTop - FXOffset) / FXGrad);
+    const double n = NearestEven(std::fabs(FXTop - FXOffset) / FXGrad);
     const TTickScale ticks{FXGrad, FXOffset, FXTop, spacing};
     ForPositiveTicks(*this, ticks, n, double(positive), tick);
     ForNegativeTicks(ticks, FXAxisNegative, [&](double v, Integer d) { tick(v, -std::int64_t(d)); });

@@ -6,6 +6,7 @@
 
 #include "engine/plotvane.h"
 #include "platform/errors.h"
+#include "platform/rounding.h"
 #include "platform/text/utf.h"
 
 namespace pv {
@@ -256,7 +257,7 @@ Integer TPlotvane::ClampPixel(std::int64_t value) {
 Integer TPlotvane::RoundPixel(double value) {
     constexpr double limit = double(1 << 30);
     if (std::isnan(value)) return 0;
-    return Integer(std::nearbyint(std::clamp(value, -limit, limit)));
+    return Integer(NearestEven(std::clamp(value, -limit, limit)));
 }
 
 }  // namespace pv

@@ -14,6 +14,7 @@
 
 #include "engine/plotvane.h"
 #include "platform/errors.h"
+#include "platform/rounding.h"
 #include "platform/text/utf.h"
 
 namespace pv {
@@ -108,8 +109,8 @@ void TPlotvane::AutoScale(double& grad, double& top, double bottom, std::int64_t
     if (m == 0) m = 1;
 
     if (top == 0) {
-        const auto p = std::int64_t(std::nearbyint(power));
-        top = m % p == 0 ? double(m) : std::nearbyint((std::trunc(double(m) / power) + 1) * power);
+        const auto p = std::int64_t(NearestEven(power));
+        top = m % p == 0 ? double(m) : NearestEven((std::trunc(double(m) / power) + 1) * power);
         if (FShowPercent && top > 100) top = 100;
     }
 
@@ -121,9 +122,9 @@ void TPlotvane::AutoScale(double& grad, double& top, double bottom, std::int64_t
         const std::int64_t k = TicksPerAxis(axisLength, FLabelFont.Size, n);
         if (k == 0) break;
         int score = 3;
-        if (std::fmod(std::nearbyint(range), double(k)) == 0)
+        if (std::fmod(NearestEven(range), double(k)) == 0)
             score = 1;
-        else if (std::fmod(std::nearbyint(range / double(k)), 2.0) == 0)
+        else if (std::fmod(NearestEven(range / double(k)), 2.0) == 0)
             score = 2;
         if (score < best || (score == best && std::abs(6 - n) < std::abs(6 - bestN))) {
             best = score;
@@ -136,7 +137,7 @@ void TPlotvane::AutoScale(double& grad, double& top, double bottom, std::int64_t
         if (k == 0) {
             grad = double(m);  // the axis is too short for two ticks
         } else {
-            grad = std::nearbyint(range / double(k));
+            grad = NearestEven(range / double(k));
             if (grad == 0) grad = 1;
         }
     }
@@ -154,7 +155,7 @@ bool TPlotvane::IsBeyondAxisEnd(double value, double top) const {
     const double scaledValue = value * q, scaledTop = std::fabs(top) * q;
     if (std::isinf(scaledValue) || std::isinf(scaledTop))  // too many places for the size
         return value > std::fabs(top);
-    return std::nearbyint(scaledValue) > std::nearbyint(scaledTop);
+    return NearestEven(scaledValue) > NearestEven(scaledTop);
 }
 
 double TPlotvane::LineXScale() {

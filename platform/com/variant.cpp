@@ -1,4 +1,5 @@
 #include "platform/com/variant.h"
+#include "platform/rounding.h"
 
 #include <cctype>
 #include <cfloat>
@@ -64,7 +65,7 @@ HRESULT FromReal(double v, VARTYPE to, Variant& out) {
     }
     if (!IsIntegerType(to)) return DISP_E_TYPEMISMATCH;
     // The default rounding mode rounds halves to the even neighbour, as the runtime does.
-    const double r = std::nearbyint(v);
+    const double r = NearestEven(v);
     if (!(r >= -0x1p63 && r < 0x1p63)) return DISP_E_OVERFLOW;  // NaN fails too
     return FromInteger(std::int64_t(r), to, out);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/rounding.h"
 #include "platform/text/fontstore.h"
 #include "platform/text/utf.h"
 
@@ -37,7 +38,7 @@ struct Turn {
 };
 
 // Nearest integer, halves to even.
-int Nearest(double v) { return static_cast<int>(std::nearbyint(std::clamp(v, -2e9, 2e9))); }
+int Nearest(double v) { return static_cast<int>(NearestEven(std::clamp(v, -2e9, 2e9))); }
 
 void AddClipped(std::vector<Span>& ink, const Rect& clip, int y, long long x0, long long x1) {
     if (y < clip.top || y >= clip.bottom) return;

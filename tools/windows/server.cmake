@@ -74,6 +74,12 @@ target_include_directories(pv_lifetime PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BIN
 target_compile_definitions(pv_lifetime PRIVATE PV_SERVER_HEADER="${PV_SERVER}.h")
 target_link_libraries(pv_lifetime PRIVATE pv_text ole32 oleaut32 uuid psapi)
 
+# Charts a second from the DLL through IDraw's table (tools/bench_dll.sh).
+add_executable(pv_dll_rate bench/windows/dll_rate_win.cpp ${PV_HEADER})
+target_include_directories(pv_dll_rate PRIVATE ${CMAKE_BINARY_DIR})
+target_compile_definitions(pv_dll_rate PRIVATE PV_SERVER_HEADER="${PV_SERVER}.h")
+target_link_libraries(pv_dll_rate PRIVATE ole32 oleaut32 uuid)
+
 # Reading and writing files whole through the system's calls, which no automation
 # member reaches for reading (tools/windows/test.sh).
 add_executable(pv_file_test tests/windows/file_test_win.cpp)
