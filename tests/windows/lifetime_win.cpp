@@ -20,7 +20,6 @@
 
 #include "tests/windows/client.h"
 
-#include <psapi.h>
 
 namespace {
 
@@ -138,12 +137,21 @@ bool Loaded(HMODULE module) {
     return module && GetModuleFileNameW(module, path, MAX_PATH) != 0;
 }
 
-// The memory the process has committed (Wine leaves PrivateUsage at zero).
-SIZE_T PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS counters{};
-    counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-    return counters.PagefileUsage;
+// The bytes in use on every heap of the process, where the C runtime's
+// allocations live. Not the process's committed memory: under an emulator that
+// counts the emulator's own translated code, which grows with every load.
+SIZE_T HeapBytes() {
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(GetProcessHeaps(DWORD(heaps.size()), heaps.data()));
+    SIZE_T bytes = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) bytes += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return bytes;
 }
 
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
@@ -191,16 +199,16 @@ int Unload(const std::string& path, int cycles, const std::string& chart) {
     int wrong = 0;
     for (int i = 0; i < cycles; ++i) {
         if (!LoadDrawUnload(path, chart)) ++wrong;
-        if (i + 1 == tenth) early = PrivateBytes();
+        if (i + 1 == tenth) early = HeapBytes();
     }
-    const SIZE_T late = PrivateBytes();
+    const SIZE_T late = HeapBytes();
     Check(wrong == 0, std::to_string(cycles) + " cycles of LoadLibrary, draw, FreeLibrary (" + std::to_string(wrong) +
                           " failed)");
     // The first tenth of the cycles warms what the process keeps whatever it loads;
-    // about 1 kB a cycle stays in the system's and the threads library's own
+    // a few hundred bytes a cycle stay in the system's and the threads library's
     // bookkeeping, while libstdc++'s exception pool alone was 73 kB a cycle.
     const long long growth = (static_cast<long long>(late) - static_cast<long long>(early)) / 1024;
-    Check(early > 0 && growth < 1024, "committed memory grew by " + std::to_string(growth) + " kB (from " +
+    Check(early > 0 && growth < 1024, "heap memory in use grew by " + std::to_string(growth) + " kB (from " +
                                           std::to_string(early / 1024) + " kB) over the last " +
                                           std::to_string(cycles - tenth) + " cycles");
     return failures;

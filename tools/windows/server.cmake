@@ -72,7 +72,7 @@ target_link_libraries(pv_client PRIVATE pv_text ole32 oleaut32 uuid advapi32 gdi
 add_executable(pv_lifetime tests/windows/lifetime_win.cpp ${PV_HEADER})
 target_include_directories(pv_lifetime PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 target_compile_definitions(pv_lifetime PRIVATE PV_SERVER_HEADER="${PV_SERVER}.h")
-target_link_libraries(pv_lifetime PRIVATE pv_text ole32 oleaut32 uuid psapi)
+target_link_libraries(pv_lifetime PRIVATE pv_text ole32 oleaut32 uuid)
 
 # Charts a second from the DLL through IDraw's table (tools/bench_dll.sh).
 add_executable(pv_dll_rate bench/windows/dll_rate_win.cpp ${PV_HEADER})
