@@ -65,6 +65,21 @@ struct Outcome {
     UINT argErr = ~0u;
 };
 
+// Arguments as Invoke takes them: last first, a put's value named as such.
+struct DispArgs {
+    DispArgs(const std::vector<VARIANT*>& args, WORD flags) {
+        for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(**it);
+        const bool put = flags == DISPATCH_PROPERTYPUT;
+        params = {reversed.data(), put ? &putId : nullptr, UINT(reversed.size()), put ? 1u : 0u};
+    }
+    DispArgs(const DispArgs&) = delete;
+    DispArgs& operator=(const DispArgs&) = delete;
+
+    std::vector<VARIANT> reversed;
+    DISPID putId = DISPID_PROPERTYPUT;
+    DISPPARAMS params{};
+};
+
 // Calls a member by name; `args` in call order, a put's value last.
 inline Outcome Call(IDispatch* object, const std::wstring& name, WORD flags, std::vector<VARIANT*> args,
              VARIANT* result = nullptr) {
@@ -73,13 +88,9 @@ inline Outcome Call(IDispatch* object, const std::wstring& name, WORD flags, std
     DISPID id = 0;
     out.hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
     if (FAILED(out.hr)) return out;
-    std::vector<VARIANT> reversed;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(**it);
-    DISPID putId = DISPID_PROPERTYPUT;
-    DISPPARAMS params{reversed.data(), flags == DISPATCH_PROPERTYPUT ? &putId : nullptr, UINT(reversed.size()),
-                      flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    DispArgs dispArgs(args, flags);
     EXCEPINFO excep{};
-    out.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &excep, &out.argErr);
+    out.hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &dispArgs.params, result, &excep, &out.argErr);
     if (out.hr == DISP_E_EXCEPTION) {
         out.description = Narrow(excep.bstrDescription);
         SysFreeString(excep.bstrSource);

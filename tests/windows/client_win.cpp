@@ -385,14 +385,10 @@ ITypeInfo* InterfaceInfo(IDispatch* draw, REFIID iid) {
 // slot the type library names, as VB and .NET clients do.
 Outcome TypeInfoCall(ITypeInfo* info, IUnknown* draw, MEMBERID id, WORD flags, std::vector<VARIANT*> args,
                      VARIANT* result) {
-    std::vector<VARIANT> reversed;
-    for (auto it = args.rbegin(); it != args.rend(); ++it) reversed.push_back(**it);
-    DISPID putId = DISPID_PROPERTYPUT;
-    DISPPARAMS params{reversed.data(), flags == DISPATCH_PROPERTYPUT ? &putId : nullptr, UINT(reversed.size()),
-                      flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    DispArgs dispArgs(args, flags);
     EXCEPINFO excep{};
     Outcome out;
-    out.hr = info->Invoke(draw, id, flags, &params, result, &excep, &out.argErr);
+    out.hr = info->Invoke(draw, id, flags, &dispArgs.params, result, &excep, &out.argErr);
     out.description = Narrow(excep.bstrDescription);
     SysFreeString(excep.bstrSource);
     SysFreeString(excep.bstrDescription);
