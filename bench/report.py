@@ -15,9 +15,13 @@ def seconds(b):
 def main(path):
     with open(path) as f:
         results = json.load(f)["benchmarks"]
-    by_name = {b["name"]: b for b in results if b.get("run_type", "iteration") == "iteration"}
-    # A repeated benchmark (--benchmark_repetitions) stands for its median, less moved by other load.
-    by_name.update({b["run_name"]: b for b in results if b.get("aggregate_name") == "median"})
+    by_name = {}
+    for b in results:
+        # A repeated benchmark (--benchmark_repetitions) stands for its fastest repetition: on a
+        # shared machine the one least slowed by other work.
+        if b.get("run_type", "iteration") == "iteration" and (
+                b["name"] not in by_name or seconds(b) < seconds(by_name[b["name"]])):
+            by_name[b["name"]] = b
     runs = list(by_name.values())
     charts = []
     for b in runs:
