@@ -1,6 +1,7 @@
 // Line graphs: a typical chart of 4 lines x 250 points with symbols, rendered
-// alone and rendered and written as PNG, with deflate alone on its rows beside
-// them (the floor under any PNG writer); and a day of minute readings from ten
+// alone, written as PNG alone, rendered and written as PNG, with deflate alone
+// on its rows beside them (the floor under any PNG writer; bench/report.py
+// prints render plus PNG over it); and a day of minute readings from ten
 // sensors, added round-robin and drawn.
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,17 @@ void BM_LineGraphRenderPng(benchmark::State& state) {
     state.counters["out_bytes"] = double(size);
 }
 BENCHMARK(BM_LineGraphRenderPng)->Unit(benchmark::kMicrosecond);
+
+// The PNG writer alone on the rendered picture: what of render plus PNG is not the render.
+void BM_LineGraphPng(benchmark::State& state) {
+    const auto pv = TypicalLineGraph();
+    std::unique_ptr<pv::TBitmap> bitmap;
+    pv->GetGraph(bitmap, pv::dgtLine);
+    std::size_t size = 0;
+    for (auto _ : state) size = pv::bench::EncodePng(*bitmap).size();
+    state.counters["out_bytes"] = double(size);
+}
+BENCHMARK(BM_LineGraphPng)->Unit(benchmark::kMicrosecond);
 
 void BM_LineGraphZlibFloor(benchmark::State& state) {
     const auto pv = TypicalLineGraph();

@@ -14,8 +14,15 @@ def seconds(b):
 
 def main(path):
     with open(path) as f:
-        runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
-    by_name = {b["name"]: b for b in runs}
+        results = json.load(f)["benchmarks"]
+    by_name = {}
+    for b in results:
+        # A repeated benchmark (--benchmark_repetitions) stands for its fastest repetition: on a
+        # shared machine the one least slowed by other work.
+        if b.get("run_type", "iteration") == "iteration" and (
+                b["name"] not in by_name or seconds(b) < seconds(by_name[b["name"]])):
+            by_name[b["name"]] = b
+    runs = list(by_name.values())
     charts = []
     for b in runs:
         m = re.match(r"BM_Render/(\w+)$", b["name"])
@@ -38,6 +45,15 @@ def main(path):
             png_ratio = seconds(png) / seconds(floor) if png and floor else float("nan")
             jpg_ratio = seconds(jpg) / seconds(jfloor) if jpg and jfloor else float("nan")
             print(f"{chart:<12}" + "".join(f"{v:>9.0f}" for v in row) + f"{png_ratio:>11.2f}{jpg_ratio:>13.2f}")
+
+    line = {step: by_name.get(f"BM_LineGraph{step}") for step in ("Render", "Png", "RenderPng", "ZlibFloor")}
+    if line["RenderPng"] and line["ZlibFloor"]:
+        print("\nLine graph of 4 x 250 points with symbols: time (us), and render plus PNG over the floor")
+        for step, label in (("Render", "render"), ("Png", "PNG alone"), ("RenderPng", "render + PNG"),
+                            ("ZlibFloor", "zlib 6 floor")):
+            if line[step]:
+                print(f"  {label:<14}{seconds(line[step]) * 1e6:>9.0f} us")
+        print(f"  render + PNG / floor: {seconds(line['RenderPng']) / seconds(line['ZlibFloor']):.2f}")
 
     one = by_name.get("BM_Output/pie/PNG/real_time/threads:1")
     two = by_name.get("BM_Output/pie/PNG/real_time/threads:2")

@@ -143,8 +143,7 @@ TItem NamedItem(const TPlotvane& pv, std::size_t i, double total) {
 }
 
 std::u16string PointText(TPlotvane& pv, std::size_t i, const TAxis& x, const TAxis& y) {
-    return u"(" + AxisText(pv, x, pv.StoredValue(pv.Points.X(i))) + u", " +
-           AxisText(pv, y, pv.StoredValue(pv.Points.Y(i))) + u")";
+    return u"(" + AxisText(pv, x, pv.Points.XValue(i)) + u", " + AxisText(pv, y, pv.Points.YValue(i)) + u")";
 }
 
 std::u16string StackedValueText(const TPlotvane& pv, double value) {
@@ -189,9 +188,9 @@ std::u16string DescribeLine(TPlotvane& pv) {
     if (n > ListedItems) {
         std::size_t high = 0, low = 0;
         for (std::size_t i = 1; i < n; ++i) {
-            const double v = pv.StoredValue(pv.Points.Y(i));
-            if (v > pv.StoredValue(pv.Points.Y(high))) high = i;
-            if (v < pv.StoredValue(pv.Points.Y(low))) low = i;
+            const double v = pv.Points.YValue(i);
+            if (v > pv.Points.YValue(high)) high = i;
+            if (v < pv.Points.YValue(low)) low = i;
         }
         return text + u". Highest point: " + at(high) + u"; lowest: " + at(low) + u".";
     }
@@ -272,8 +271,7 @@ void TabulateLine(TPlotvane& pv, THtmlTable& table) {
     const TAxis x = XAxis(pv), y = YAxis(pv);
     table.Head({u"Line", Either(pv.FXAxisText, u"X"), Either(pv.FYAxisText, u"Y")});
     for (std::size_t i = 0; i < pv.Points.size(); ++i)
-        table.Row(pv.Points.Name(i), {AxisText(pv, x, pv.StoredValue(pv.Points.X(i))),
-                                      AxisText(pv, y, pv.StoredValue(pv.Points.Y(i)))});
+        table.Row(pv.Points.Name(i), {AxisText(pv, x, pv.Points.XValue(i)), AxisText(pv, y, pv.Points.YValue(i))});
 }
 
 void TabulateStacked(const TPlotvane& pv, THtmlTable& table) {

@@ -31,7 +31,7 @@ void AddLineEntries(const TPlotvane& pv, std::vector<TLegendEntry>& entries) {
         const std::u16string& colour = pv.LColourList[i];
         if (remembered && colour == *remembered) continue;
         if (pv.FLegendHideEmptyNames && pv.LNameList[i].empty()) continue;
-        entries.push_back({pv.LNameList[i], SetColour(colour, 0), {TAreaItem::TKind::Line, i}});
+        entries.push_back({pv.LNameList[i], pv.Points.ColourValue(i), {TAreaItem::TKind::Line, i}});
         remembered = &colour;
     }
 }

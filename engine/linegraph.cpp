@@ -169,7 +169,7 @@ void TPlotvane::DrawLineSeries() {
 
     const std::size_t n = Points.size();
     std::vector<TPoint> pixels(n);
-    for (std::size_t i = 0; i < n; ++i) pixels[i] = LinePixel(StoredValue(Points.X(i)), StoredValue(Points.Y(i)));
+    for (std::size_t i = 0; i < n; ++i) pixels[i] = LinePixel(Points.XValue(i), Points.YValue(i));
 
     // A change of colour text starts the next line.
     TCanvas& canvas = FBitmap->Canvas();
@@ -178,7 +178,7 @@ void TPlotvane::DrawLineSeries() {
     for (std::size_t i = 0; i < n; ++i) {
         const std::u16string& colour = Points.Colour(i);
         if (!previous || colour != *previous) {
-            canvas.Pen.Color = SetColour(colour, 0);
+            canvas.Pen.Color = Points.ColourValue(i);
             canvas.MoveTo(pixels[i].x, pixels[i].y);
             previous = &colour;
         } else if (FShowLine) {
@@ -191,7 +191,7 @@ void TPlotvane::DrawLineSeries() {
     const bool areas = FUseImageMap && FIMDataArea;
     for (std::size_t i = 0; i < n; ++i) {
         if (FPointStyle != dgpsNone) {
-            const TColor colour = SetColour(Points.Colour(i), 0);
+            const TColor colour = Points.ColourValue(i);
             canvas.Pen.Color = colour;
             DrawPoint(pixels[i].x, pixels[i].y, FPointStyle, FPointSize, colour);
         }

@@ -81,6 +81,12 @@ double TPlotvane::StoredValue(std::u16string_view text) const {
     return TryStrToFloat(text, value, fs) ? value : 0;
 }
 
+TStoredNumber TPlotvane::StoredNumber(double value) const {
+    std::u16string text = StoredText(value);
+    const double readBack = StoredValue(text);
+    return {std::move(text), readBack};
+}
+
 void TPlotvane::AddData(std::u16string_view name, double value, std::u16string_view colour) {
     NameList.emplace_back(name);
     ValueList.push_back(StoredText(value));
@@ -92,9 +98,12 @@ void TPlotvane::AddData(std::u16string_view name, double value, std::u16string_v
     }
 }
 
-void TLinePoints::Add(std::u16string colour, std::u16string x, std::u16string y, std::u16string name) {
+void TLinePoints::Add(std::u16string colour, TStoredNumber x, TStoredNumber y, std::u16string name) {
     const auto [at, isNew] = runOf_.try_emplace(colour, std::uint32_t(runs_.size()));
-    if (isNew) runs_.push_back({std::move(colour), 0});
+    if (isNew) {
+        const TColor value = SetColour(colour, 0);
+        runs_.push_back({std::move(colour), value, 0});
+    }
     ++runs_[at->second].Count;
     entries_.push_back({std::move(x), std::move(y), std::move(name), at->second});
 }
@@ -106,25 +115,22 @@ void TLinePoints::Clear() {
     order_.clear();
 }
 
-const TLinePoints::TEntry& TLinePoints::Entry(std::size_t i) const {
-    if (order_.size() != entries_.size()) {
-        // Each run's first list index, then the entries dealt out in order of entry.
-        std::vector<std::uint32_t> next(runs_.size());
-        std::uint32_t start = 0;
-        for (std::size_t r = 0; r < runs_.size(); ++r) {
-            next[r] = start;
-            start += std::uint32_t(runs_[r].Count);
-        }
-        order_.resize(entries_.size());
-        for (std::size_t e = 0; e < entries_.size(); ++e) order_[next[entries_[e].Run]++] = std::uint32_t(e);
+// Each run's first list index, then the entries dealt out in order of entry.
+void TLinePoints::Order() const {
+    std::vector<std::uint32_t> next(runs_.size());
+    std::uint32_t start = 0;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        next[r] = start;
+        start += std::uint32_t(runs_[r].Count);
     }
-    return entries_[order_[i]];
+    order_.resize(entries_.size());
+    for (std::size_t e = 0; e < entries_.size(); ++e) order_[next[entries_[e].Run]++] = std::uint32_t(e);
 }
 
 // Colour texts are compared upper-cased: "ff0000" joins the line of "FF0000".
 void TPlotvane::AddPoint(double x, double y, std::u16string_view color,
                          std::u16string_view lineName) {
-    Points.Add(UpperCaseAscii(color), StoredText(x), StoredText(y), std::u16string(lineName));
+    Points.Add(UpperCaseAscii(color), StoredNumber(x), StoredNumber(y), std::u16string(lineName));
 }
 
 void TPlotvane::AddStackedData(std::u16string_view group, std::u16string_view name, double value,

@@ -74,7 +74,7 @@ void TPlotvane::DrawLinesWithBars(TGraphType graphType) {
     const std::u16string* previous = nullptr;
     double j = 1;
     for (std::size_t i = 0; i < Points.size(); ++i) {
-        const int w = ValuePixel(*this, StoredValue(Points.Y(i)), vertical);
+        const int w = ValuePixel(*this, Points.YValue(i), vertical);
         const std::u16string& colour = Points.Colour(i);
         const auto point = [&](double pos) {
             const int p = RoundPixel(pos);
@@ -84,7 +84,7 @@ void TPlotvane::DrawLinesWithBars(TGraphType graphType) {
         if (!previous || colour != *previous) {
             j = 1;
             previous = &colour;
-            canvas.Pen.Color = SetColour(colour, 0);
+            canvas.Pen.Color = Points.ColourValue(i);
             at = point(FFirstBarPos);
             canvas.MoveTo(at.x, at.y);
         } else {

@@ -8,7 +8,8 @@
 //
 // Numbers entered through a list are held as text: the general format with 15
 // significant digits in the settings `fs` (FloatToStrG), parsed back with the same
-// settings when drawn.
+// settings when drawn. A point keeps the parsed value of its X and Y beside the
+// texts: the settings never change, so the value stays what its text reads back as.
 //
 // Defaults: every field starts with the value a script sees, except
 // FLineGraphTextTransparent, which the bare constructor sets true; the automation
@@ -116,6 +117,12 @@ std::u16string UpperCaseAscii(std::u16string_view s);
 
 using TStrings = std::vector<std::u16string>;
 
+// A number as a list holds it: its stored text and the value that text reads back as.
+struct TStoredNumber {
+    std::u16string Text;
+    double Value = 0;
+};
+
 // The points of the line graph. Each colour's points form one run, in the order
 // in which they were added, and the runs stand in the order in which their
 // colours first appeared; a point's list index is its place in that order.
@@ -124,31 +131,44 @@ using TStrings = std::vector<std::u16string>;
 // the same however the colours interleave.
 class TLinePoints {
 public:
-    // `colour` is the run's key as given (compared exactly); x and y are stored texts.
-    void Add(std::u16string colour, std::u16string x, std::u16string y, std::u16string name);
+    // `colour` is the run's key as given (compared exactly); x and y as
+    // TPlotvane::StoredNumber gives them, so that each value is its text's.
+    void Add(std::u16string colour, TStoredNumber x, TStoredNumber y, std::u16string name);
     void Clear();
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
 
     // The four parallel lists by list index, 0 <= i < size().
-    const std::u16string& X(std::size_t i) const { return Entry(i).X; }
-    const std::u16string& Y(std::size_t i) const { return Entry(i).Y; }
+    const std::u16string& X(std::size_t i) const { return Entry(i).X.Text; }
+    const std::u16string& Y(std::size_t i) const { return Entry(i).Y.Text; }
     const std::u16string& Name(std::size_t i) const { return Entry(i).Name; }
     const std::u16string& Colour(std::size_t i) const { return runs_[Entry(i).Run].Colour; }
+    // What the X, Y and colour texts stand for, read once when the point was added:
+    // the numbers as the texts read back, the colour (black when the text is none).
+    double XValue(std::size_t i) const { return Entry(i).X.Value; }
+    double YValue(std::size_t i) const { return Entry(i).Y.Value; }
+    TColor ColourValue(std::size_t i) const { return runs_[Entry(i).Run].Value; }
     // Each line's colour once, in order of first appearance.
     std::size_t RunCount() const { return runs_.size(); }
     const std::u16string& RunColour(std::size_t run) const { return runs_[run].Colour; }
 
 private:
     struct TEntry {
-        std::u16string X, Y, Name;
+        TStoredNumber X, Y;
+        std::u16string Name;
         std::uint32_t Run = 0;
     };
     struct TRun {
         std::u16string Colour;
+        TColor Value = 0;
         std::size_t Count = 0;
     };
-    const TEntry& Entry(std::size_t i) const;
+    // Inline, as the drawing steps read every point several times per rendering.
+    const TEntry& Entry(std::size_t i) const {
+        if (order_.size() != entries_.size()) Order();
+        return entries_[order_[i]];
+    }
+    void Order() const;  // works out order_
 
     std::vector<TEntry> entries_;  // in order of entry
     std::vector<TRun> runs_;       // in order of first appearance
@@ -475,6 +495,8 @@ public:
     std::u16string StoredText(double value) const;
     // A stored text parsed back with `fs`; 0 when it does not parse.
     double StoredValue(std::u16string_view text) const;
+    // The stored text of a number with the value it reads back as.
+    TStoredNumber StoredNumber(double value) const;
 
     // Value texts (valuetext.cpp)
 

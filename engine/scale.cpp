@@ -29,10 +29,12 @@ std::int64_t CeilToInt64(double v) {
     return std::int64_t(c);
 }
 
-template <typename List>
-std::int64_t LargestCeil(const TPlotvane& pv, const List& values) {
+// The largest of value(0) to value(n - 1) rounded up to a whole number; 0 when
+// none is above 0.
+template <typename Value>
+std::int64_t LargestCeil(std::size_t n, Value value) {
     std::int64_t m = 0;
-    for (const auto& text : values) m = std::max(m, CeilToInt64(pv.StoredValue(text)));
+    for (std::size_t i = 0; i < n; ++i) m = std::max(m, CeilToInt64(value(i)));
     return m;
 }
 
@@ -70,16 +72,20 @@ std::u16string LookUpLabel(const TSortedStrings& labels, std::u16string_view val
 }  // namespace
 
 std::int64_t TPlotvane::MaxBarValue() const {
-    std::int64_t m = LargestCeil(*this, ValueList);
+    std::int64_t m = LargestCeil(ValueList.size(), [this](std::size_t i) { return StoredValue(ValueList[i]); });
     if (FShowPercent && Total != 0) m = CeilToInt64(double(m) * (100 / Total));
     if (m == 0)  // no value above 0: the smallest one leads the scale
         for (const auto& text : ValueList) m = std::min(m, CeilToInt64(StoredValue(text)));
     return m;
 }
 
-std::int64_t TPlotvane::MaxPointX() const { return LargestCeil(*this, XList); }
+std::int64_t TPlotvane::MaxPointX() const {
+    return LargestCeil(Points.size(), [this](std::size_t i) { return Points.XValue(i); });
+}
 
-std::int64_t TPlotvane::MaxPointY() const { return LargestCeil(*this, YList); }
+std::int64_t TPlotvane::MaxPointY() const {
+    return LargestCeil(Points.size(), [this](std::size_t i) { return Points.YValue(i); });
+}
 
 // Stacked values are stored as magnitudes, so no total is below 0 and the smallest
 // value never stands in for a total of 0.

@@ -115,6 +115,12 @@ TEST(Model, ValuesAreStoredAsFifteenDigitText) {
         EXPECT_EQ(g.ReadValue(0), c.readBack) << c.value;
         g.AddStackedData(u"g", u"n", c.value, u"");
         EXPECT_EQ(g.StackedValueList.at(0), c.stackedStored) << c.value;
+        // A point keeps the value its text reads back as, not the number given.
+        g.AddPoint(c.value, c.value, u"", u"");
+        EXPECT_EQ(g.XList[0], c.stored) << c.value;
+        EXPECT_EQ(g.YList[0], c.stored) << c.value;
+        EXPECT_EQ(g.Points.XValue(0), c.readBack) << c.value;
+        EXPECT_EQ(g.Points.YValue(0), c.readBack) << c.value;
     }
 }
 
@@ -177,11 +183,27 @@ TEST(Model, PointGrouping) {
         EXPECT_EQ(g.LColourList, c.expectedColours) << c.name;
         EXPECT_EQ(g.XList, c.expectedX) << c.name;
         ASSERT_EQ(g.YList.size(), g.XList.size()) << c.name;
-        for (std::size_t i = 0; i < g.XList.size(); ++i)
+        for (std::size_t i = 0; i < g.XList.size(); ++i) {
             EXPECT_EQ(g.YList[i], u"-" + g.XList[i]) << c.name;
+            // The kept values move with their texts.
+            EXPECT_EQ(g.Points.XValue(i), g.StoredValue(g.XList[i])) << c.name << " " << i;
+            EXPECT_EQ(g.Points.YValue(i), g.StoredValue(g.YList[i])) << c.name << " " << i;
+        }
         EXPECT_EQ(g.LNameList, TStrings(c.colours.size(), u"line")) << c.name;
         EXPECT_EQ(g.DataCount(), 0);  // points are not named values
     }
+}
+
+// A line's colour is read from its text once; a text that is no colour is black.
+TEST(Model, PointColourValues) {
+    TPlotvane g(kUS);
+    g.AddPoint(1, 1, u"ff0000", u"");
+    g.AddPoint(2, 2, u"bag", u"");
+    g.AddPoint(3, 3, u"#00Ff00", u"");
+    g.AddPoint(4, 4, u"FF0000", u"");  // joins the first line
+    const TColor expected[] = {0x0000FF, 0x0000FF, 0, 0x00FF00};  // in list order
+    ASSERT_EQ(g.Points.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(g.Points.ColourValue(i), expected[i]) << i;
 }
 
 TEST(Model, PointGroupingStartsAfreshAfterClearData) {
@@ -194,6 +216,11 @@ TEST(Model, PointGroupingStartsAfreshAfterClearData) {
     g.AddPoint(5, 5, u"B", u"");
     EXPECT_EQ(g.LColourList, (TStrings{u"B", u"B", u"A"}));
     EXPECT_EQ(g.XList, (TStrings{u"3", u"5", u"4"}));
+    const double values[] = {3, 5, 4};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(g.Points.XValue(i), values[i]) << i;
+        EXPECT_EQ(g.Points.YValue(i), values[i]) << i;
+    }
 }
 
 TEST(Model, StackedGroups) {
