@@ -1,6 +1,6 @@
 // Line graphs: a typical chart of 4 lines x 250 points with symbols, rendered
-// alone and rendered and written as PNG, with deflate alone on its rows beside
-// them (the floor under any PNG writer); and a day of minute readings from ten
+// alone, rendered and written as PNG and as SVG, with deflate alone on its rows
+// beside them (the floor under any PNG writer); and a day of minute readings from ten
 // sensors, added round-robin and drawn.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 
 #include "bench_support.h"
 #include "engine/plotvane.h"
+#include "platform/text/utf.h"
 #include "tests/support/regional.h"
 
 namespace {
@@ -54,6 +55,15 @@ void BM_LineGraphRenderPng(benchmark::State& state) {
     state.counters["out_bytes"] = double(size);
 }
 BENCHMARK(BM_LineGraphRenderPng)->Unit(benchmark::kMicrosecond);
+
+// The same chart as an SVG document, written out as UTF-8 as SaveSVGLine writes it.
+void BM_LineGraphSvg(benchmark::State& state) {
+    const auto pv = TypicalLineGraph();
+    std::size_t size = 0;
+    for (auto _ : state) size = pv::ToUtf8(pv->SVG(pv::dgtLine)).size();
+    state.counters["out_bytes"] = double(size);
+}
+BENCHMARK(BM_LineGraphSvg)->Unit(benchmark::kMicrosecond);
 
 void BM_LineGraphZlibFloor(benchmark::State& state) {
     const auto pv = TypicalLineGraph();
