@@ -121,6 +121,37 @@ TEST(VectorSide, RasterIsUnchangedWhenPaintedToo) {
     EXPECT_EQ(recorder.calls.size(), 11u);
 }
 
+TEST(VectorSide, ABitmapWithoutPixelsTakesAnySizeAndHandsOverTheSameDrawing) {
+    TBitmap pixels;
+    MakeBlank(pixels, 80, 60);
+    TRecorder painted;
+    pixels.Canvas().SetVectorSide(&painted, false);
+    DrawSample(pixels.Canvas());
+
+    // Far beyond what a bitmap's pixels may take.
+    TBitmap none(TRaster::Absent);
+    none.SetPixelFormat(TPixelFormat::pf4bit);
+    none.SetPalette({kWhite, kBlack, RGB(200, 0, 0)});
+    none.SetSize(65535, 65535);
+    TRecorder recorder;
+    none.Canvas().SetVectorSide(&recorder);
+    EXPECT_FALSE(none.Canvas().PaintsRaster());
+    DrawSample(none.Canvas());
+    none.SetPixel(79, 59, kRed);
+    EXPECT_EQ(recorder.calls, painted.calls) << "the same primitives, text measured alike";
+    EXPECT_EQ(none.Canvas().DrawnColour(RGB(210, 10, 5)), RGB(200, 0, 0));
+    EXPECT_EQ(none.Canvas().TextExtent(u"Hg"), pixels.Canvas().TextExtent(u"Hg"));
+
+    const TBitmap copy(none);
+    for (const TBitmap* b : std::initializer_list<const TBitmap*>{&none, &copy}) {
+        EXPECT_FALSE(b->HasPixels());
+        EXPECT_EQ(b->Width(), 65535);
+        EXPECT_EQ(b->Height(), 65535);
+        EXPECT_EQ(b->ScanLine(0), nullptr);
+        EXPECT_EQ(b->Pixel(79, 59), 0xFFFFFFFFu) << "no colour";
+    }
+}
+
 TEST(VectorSide, ColoursAreTheRastersPaletteColours) {
     TBitmap bitmap;
     bitmap.SetPixelFormat(TPixelFormat::pf4bit);
