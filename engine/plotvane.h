@@ -384,6 +384,8 @@ public:
     // While an SVG is drawn: the side every new bitmap's canvas draws to; those
     // bitmaps keep no pixels.
     TVectorSide* FVectorSide = nullptr;
+    // Characters of the last SVG document, the room the next one is drawn into.
+    std::size_t FLastSvgSize = 0;
 
     // ---- Read-back values of the last rendering (0 before it and after ClearData)
     double FXPixelsPerUnit = 0;

@@ -242,9 +242,11 @@ void TCanvas::SetVectorSide(TVectorSide* side, bool paintRaster) {
 
 bool TCanvas::PaintsRaster() const { return paintRaster_ && bitmap_.HasPixels(); }
 
+// A vector side asks this of every shape: the bitmap's remembered colours spare
+// a walk through the palette each time.
 TColor TCanvas::DrawnColour(TColor color) const {
     const std::vector<TColor>& palette = bitmap_.Palette();
-    return palette.empty() ? color & 0xFFFFFF : palette[bitmap_.NearestIndex(color)];
+    return palette.empty() ? color & 0xFFFFFF : palette[bitmap_.CachedIndex(color)];
 }
 
 }  // namespace pv

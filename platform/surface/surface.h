@@ -270,6 +270,7 @@ public:
     HBITMAP ReleaseHandle();
 
 private:
+    friend class TCanvas;
     friend class TPixelWriter;
     // NearestIndex, remembering the last few colours asked for: drawing keeps
     // switching between a handful (pen, brush, font) and a miss walks the palette.

@@ -192,8 +192,11 @@ TEST(SvgMarkup, NumbersAndColours) {
         double value;
         const char16_t* text;
     };
+    // Below 10^5 the digits are written directly, beyond by to_chars: the same shortest text.
     for (const Case& c : {Case{10.5, u"10.5"}, Case{-3, u"-3"}, Case{1.0 / 3, u"0.333"}, Case{-0.0001, u"0"},
-                          Case{1073741824.5, u"1073741824.5"}}) {
+                          Case{0.0005, u"0.001"}, Case{-0.0005, u"-0.001"}, Case{12.3401, u"12.34"},
+                          Case{-40.07, u"-40.07"}, Case{99999.999, u"99999.999"}, Case{99999.9996, u"1e+05"},
+                          Case{1000000, u"1e+06"}, Case{1073741824.5, u"1073741824.5"}}) {
         std::u16string out;
         AppendSvgNumber(out, c.value);
         EXPECT_EQ(out, c.text) << c.value;
@@ -500,6 +503,33 @@ TEST(SvgPainter, TextSitsOnTheRastersBaselineAndLeftEdge) {
 
 namespace pv {
 namespace {
+
+TEST(SvgPainter, EachTextNamesItsOwnFonts) {
+    TBitmap bitmap;
+    TSvgPainter painter;
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.SetVectorSide(&painter, false);
+    struct Case {
+        const char16_t* font;
+        const char* families;
+    };
+    const Case cases[] = {
+        {u"Arial", "'Arial', 'Liberation Sans', sans-serif"},
+        {u"Courier New", "'Courier New', 'Liberation Mono', monospace"},
+        {u"Courier New", "'Courier New', 'Liberation Mono', monospace"},
+        {u"Times New Roman", "'Times New Roman', 'Liberation Serif', serif"},
+        {u"Arial", "'Arial', 'Liberation Sans', sans-serif"},
+    };
+    for (const Case& c : cases) {
+        canvas.Font.Name = c.font;
+        canvas.TextOut(5, 5, u"x");
+    }
+    std::vector<std::string> families;
+    for (const TElement& e : Parse(painter.Body()))
+        if (e.name == "text") families.push_back(e.attributes.at("font-family"));
+    ASSERT_EQ(families.size(), std::size(cases));
+    for (std::size_t i = 0; i < families.size(); ++i) EXPECT_EQ(families[i], cases[i].families) << i;
+}
 
 TEST(SvgPainter, TextTurnsByAnyEscapement) {
     struct Case {
