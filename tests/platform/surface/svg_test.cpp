@@ -206,6 +206,25 @@ TEST(SvgMarkup, NumbersAndColours) {
     EXPECT_EQ(colour, u"#12abf0");
 }
 
+// A tag longer than the element's buffer, in every kind of attribute, comes out
+// whole and in order.
+TEST(SvgMarkup, LongTagsComeOutWhole) {
+    const std::string word(300, 'w');
+    std::vector<double> values;
+    std::string numbers;
+    for (int i = 0; i < 200; ++i) {
+        values.push_back(i + 0.25);
+        numbers += (i ? " " : "") + std::to_string(i) + ".25";
+    }
+    const std::u16string text(300, u'<');
+    std::string escaped;
+    for (int i = 0; i < 300; ++i) escaped += "&lt;";
+    std::u16string out = u"before";
+    TSvgElement(out, word).Ascii(word, word).Numbers("n", values).Text("t", text).Colour("c", kRed).Close();
+    EXPECT_EQ(ToUtf8(out), "before<" + word + " " + word + "=\"" + word + "\" n=\"" + numbers + "\" t=\"" + escaped +
+                               "\" c=\"#ff0000\"/>\n");
+}
+
 // ---- The painter's elements
 
 struct TElement {
