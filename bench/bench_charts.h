@@ -33,6 +33,12 @@ public:
         Check(name, r);
         return r.Value.Array().Bytes.size();
     }
+    // The characters of a text property ("SVGPie", ...).
+    std::size_t TextOutput(std::u16string_view name) {
+        const InvokeResult r = InvokeByName(*draw_, name, DISPATCH_PROPERTYGET);
+        Check(name, r);
+        return r.Value.Text().size();
+    }
     Tdraw& Draw() { return *draw_; }
 
 private:

@@ -1,7 +1,7 @@
 // Line graphs: a typical chart of 4 lines x 250 points with symbols, rendered
-// alone, written as PNG alone, rendered and written as PNG, with deflate alone
-// on its rows beside them (the floor under any PNG writer; bench/report.py
-// prints render plus PNG over it); and a day of minute readings from ten
+// alone, written as PNG alone, rendered and written as PNG and as SVG, with
+// deflate alone on its rows beside them (the floor under any PNG writer;
+// bench/report.py prints render plus PNG over it); and a day of minute readings from ten
 // sensors, added round-robin and drawn.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 
 #include "bench_support.h"
 #include "engine/plotvane.h"
+#include "platform/text/utf.h"
 #include "tests/support/regional.h"
 
 namespace {
@@ -66,6 +67,15 @@ void BM_LineGraphPng(benchmark::State& state) {
     state.counters["out_bytes"] = double(size);
 }
 BENCHMARK(BM_LineGraphPng)->Unit(benchmark::kMicrosecond);
+
+// The same chart as an SVG document, written out as UTF-8 as SaveSVGLine writes it.
+void BM_LineGraphSvg(benchmark::State& state) {
+    const auto pv = TypicalLineGraph();
+    std::size_t size = 0;
+    for (auto _ : state) size = pv::ToUtf8(pv->SVG(pv::dgtLine)).size();
+    state.counters["out_bytes"] = double(size);
+}
+BENCHMARK(BM_LineGraphSvg)->Unit(benchmark::kMicrosecond);
 
 void BM_LineGraphZlibFloor(benchmark::State& state) {
     const auto pv = TypicalLineGraph();

@@ -401,9 +401,11 @@ public:
     void SetScale(double scale) {
         if (scale == scale) FScale = scale < 1 ? 1 : scale > 4 ? 4 : scale;
     }
-    // While an SVG is drawn: the side every new bitmap's canvas draws to instead
-    // of its pixels.
+    // While an SVG is drawn: the side every new bitmap's canvas draws to; those
+    // bitmaps keep no pixels.
     TVectorSide* FVectorSide = nullptr;
+    // Characters of the last SVG document, the room the next one is drawn into.
+    std::size_t FLastSvgSize = 0;
 
     // ---- Read-back values of the last rendering (0 before it and after ClearData)
     double FXPixelsPerUnit = 0;
@@ -587,7 +589,8 @@ public:
     std::u16string AltText();
     // The last rendered graph's data as an HTML table (empty before one).
     std::u16string DataTableHTML();
-    // A new, empty FBitmap; its canvas draws to FVectorSide when one is set.
+    // A new, empty FBitmap; when FVectorSide is set, one without pixels whose
+    // canvas draws to that side.
     void NewBitmap();
     // An area's alt text under FIMAlt: the item's name and value as the chart
     // shows them (describe.cpp).

@@ -145,7 +145,8 @@ HBITMAP TPlotvane::Handle(TGraphType graphType) {
 }
 
 void TPlotvane::NewBitmap() {
-    FBitmap = std::make_unique<TBitmap>();
+    // A drawing for a vector side needs the canvas's measures and palette, not pixels.
+    FBitmap = std::make_unique<TBitmap>(FVectorSide ? TRaster::Absent : TRaster::Pixels);
     if (FVectorSide) FBitmap->Canvas().SetVectorSide(FVectorSide, false);
 }
 

@@ -113,6 +113,10 @@ void AppendElementText(std::u16string& out, std::string_view name, std::u16strin
 
 std::u16string TPlotvane::SVG(TGraphType graphType) {
     TSvgPainter painter(FTransparent ? std::optional(FTransColour) : std::nullopt);
+    // An object is mostly asked for the same chart again: with room for its last
+    // document a large drawing is written into one piece of memory, not copied
+    // into ever larger ones as it grows.
+    painter.Reserve(FLastSvgSize);
     {
         const TVectorRendering rendering(*this, painter);
         DrawGraph(graphType);
@@ -125,19 +129,23 @@ std::u16string TPlotvane::SVG(TGraphType graphType) {
     FBitmap.reset();
     const int width = sized ? FWidth : 0, height = sized ? FHeight : 0;
 
-    std::u16string svg;
-    TSvgElement root(svg, "svg");
+    std::u16string head;
+    TSvgElement root(head, "svg");
     root.Ascii("xmlns", "http://www.w3.org/2000/svg").Number("width", width).Number("height", height);
     const double box[] = {0, 0, double(width), double(height)};
     root.Numbers("viewBox", box).Ascii("role", "img").Open();
-    svg += u'\n';
-    AppendElementText(svg, "title", FTitle);
-    AppendElementText(svg, "desc", description);
-    svg += u"<g shape-rendering=\"crispEdges\">\n";
-    svg += painter.Body();
+    head += u'\n';
+    AppendElementText(head, "title", FTitle);
+    AppendElementText(head, "desc", description);
+    head += u"<g shape-rendering=\"crispEdges\">\n";
+    // The drawing is the bulk of the document: the rest goes round it in place
+    // rather than the drawing being copied once more.
+    std::u16string svg = painter.TakeBody();
+    svg.insert(0, head);
     svg += u"</g>\n";
     for (const TMapArea& area : FImageMapAreas) AppendLink(svg, *this, area);
     svg += u"</svg>\n";
+    FLastSvgSize = svg.size();
     return svg;
 }
 

@@ -53,10 +53,11 @@ int ColourDistance(TColor a, TColor b) {
 
 }  // namespace
 
-TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>(*this)) {}
+TBitmap::TBitmap(TRaster raster) : raster_(raster), canvas_(std::make_unique<TCanvas>(*this)) {}
 
 TBitmap::TBitmap(const TBitmap& other)
-    : format_(other.format_),
+    : raster_(other.raster_),
+      format_(other.format_),
       width_(other.width_),
       height_(other.height_),
       palette_(other.palette_),
@@ -66,6 +67,7 @@ TBitmap::TBitmap(const TBitmap& other)
 TBitmap& TBitmap::operator=(const TBitmap& other) {
     if (this != &other) {
         pixels_ = other.pixels_;  // first: the only step that may fail
+        raster_ = other.raster_;
         format_ = other.format_;
         width_ = other.width_;
         height_ = other.height_;
@@ -79,6 +81,7 @@ TBitmap::TBitmap(TBitmap&& other) : TBitmap() { *this = std::move(other); }
 
 TBitmap& TBitmap::operator=(TBitmap&& other) {
     if (this != &other) {
+        raster_ = other.raster_;
         format_ = other.format_;
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
@@ -94,6 +97,12 @@ TBitmap::~TBitmap() = default;
 void TBitmap::Reallocate(TPixelFormat format, int width, int height, bool keepPixels) {
     width = std::max(width, 0);
     height = std::max(height, 0);
+    if (!HasPixels()) {
+        format_ = format;
+        width_ = width;
+        height_ = height;
+        return;
+    }
     const std::int64_t rowBytes = RowBytesOf(format, width);
     if (rowBytes > kMaxBitmapBytes || rowBytes * height > kMaxBitmapBytes) RaiseTooLarge(width, height);
     std::vector<std::uint8_t> pixels;
@@ -142,7 +151,7 @@ void TBitmap::SetSize(int width, int height) {
 int TBitmap::RowBytes() const { return int(RowBytesOf(format_, width_)); }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
-    if (y < 0 || y >= height_) return nullptr;
+    if (y < 0 || y >= height_ || !HasPixels()) return nullptr;
     return pixels_.data() + std::int64_t(y) * RowBytes();
 }
 
@@ -151,7 +160,7 @@ std::uint8_t* TBitmap::ScanLine(int y) {
 }
 
 TColor TBitmap::Pixel(int x, int y) const {
-    if (x < 0 || x >= width_ || y < 0 || y >= height_) return 0xFFFFFFFF;
+    if (x < 0 || x >= width_ || y < 0 || y >= height_ || !HasPixels()) return 0xFFFFFFFF;
     const std::uint8_t* row = ScanLine(y);
     switch (format_) {
     case TPixelFormat::pf1bit: return palette_[(row[x / 8] >> (7 - x % 8)) & 1];

@@ -67,7 +67,7 @@ struct TPenWriter {
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     if (vector_) vector_->Rectangle(*this, x1, y1, x2, y2);
-    if (!paintRaster_) return;
+    if (!PaintsRaster()) return;
     const raster::TScaling scaling{scale_};
     const TBox box = BoxOf(x1, y1, x2, y2);
     if (box.Empty()) return;
@@ -116,7 +116,7 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
         const TPoint rays[] = {{x3, y3}, {x4, y4}};
         vector_->Pie(*this, x1, y1, x2, y2, rays);
     }
-    if (paintRaster_) PaintPie(x1, y1, x2, y2, x3, y3, x4, y4);
+    if (PaintsRaster()) PaintPie(x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 void TCanvas::WidePie(int x1, int y1, int x2, int y2, TPoint from, TPoint via, TPoint to) {
@@ -124,7 +124,7 @@ void TCanvas::WidePie(int x1, int y1, int x2, int y2, TPoint from, TPoint via, T
         const TPoint rays[] = {from, via, to};
         vector_->Pie(*this, x1, y1, x2, y2, rays);
     }
-    if (!paintRaster_) return;
+    if (!PaintsRaster()) return;
     PaintPie(x1, y1, x2, y2, from.x, from.y, via.x, via.y);
     PaintPie(x1, y1, x2, y2, via.x, via.y, to.x, to.y);
 }
@@ -193,7 +193,7 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
     if (vector_) vector_->Polygon(*this, points);
-    if (!paintRaster_) return;
+    if (!PaintsRaster()) return;
     const raster::TScaling scaling{scale_};
     std::vector<TPoint64> path(points.size());
     for (size_t i = 0; i < points.size(); ++i) path[i] = {points[i].x, points[i].y};
@@ -212,7 +212,7 @@ void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 void TCanvas::LineTo(int x, int y) {
     const TPoint from = std::exchange(penPos_, TPoint{x, y});
     if (vector_) vector_->Line(*this, from, penPos_);
-    if (!paintRaster_) return;
+    if (!PaintsRaster()) return;
     TPenWriter pen(bitmap_, Pen, Brush, raster::TScaling{scale_});
     if (pen.stroke.visible) pen.Line({from.x, from.y}, {x, y});
 }
@@ -230,7 +230,7 @@ TColor TCanvas::Pixel(int x, int y) const { return bitmap_.Pixel(PixelEdge(x), P
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
     if (vector_) vector_->Pixel(*this, x, y, color);
-    if (!paintRaster_) return;
+    if (!PaintsRaster()) return;
     TPixelWriter block(bitmap_, color);
     raster::FillBox(block, raster::TScaling{scale_}.Box({x, y, i64(x) + 1, i64(y) + 1}));
 }
@@ -240,9 +240,13 @@ void TCanvas::SetVectorSide(TVectorSide* side, bool paintRaster) {
     paintRaster_ = paintRaster;
 }
 
+bool TCanvas::PaintsRaster() const { return paintRaster_ && bitmap_.HasPixels(); }
+
+// A vector side asks this of every shape: the bitmap's remembered colours spare
+// a walk through the palette each time.
 TColor TCanvas::DrawnColour(TColor color) const {
     const std::vector<TColor>& palette = bitmap_.Palette();
-    return palette.empty() ? color & 0xFFFFFF : palette[bitmap_.NearestIndex(color)];
+    return palette.empty() ? color & 0xFFFFFF : palette[bitmap_.CachedIndex(color)];
 }
 
 }  // namespace pv

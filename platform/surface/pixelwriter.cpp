@@ -8,8 +8,8 @@ namespace pv {
 TPixelWriter::TPixelWriter(TBitmap& bitmap, TColor color)
     : bits_(bitmap.pixels_.data()),
       rowBytes_(bitmap.RowBytes()),
-      width_(bitmap.width_),
-      height_(bitmap.height_),
+      width_(bitmap.HasPixels() ? bitmap.width_ : 0),
+      height_(bitmap.HasPixels() ? bitmap.height_ : 0),
       format_(bitmap.format_) {
     if (format_ == TPixelFormat::pf24bit) {
         red_ = color & 0xFF;

@@ -14,7 +14,8 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // Pixels [x0, x1) of row y; whatever lies outside the bitmap is dropped.
+    // Pixels [x0, x1) of row y; whatever lies outside the bitmap (all of it on a
+    // bitmap without pixels) is dropped.
     void Span(std::int64_t y, std::int64_t x0, std::int64_t x1);
     void Dot(std::int64_t x, std::int64_t y) {
         if (x >= 0 && x < width_ && y >= 0 && y < height_) StoreOne(Row(y), int(x));

@@ -189,7 +189,8 @@ public:
     // Every primitive from now on also goes to `side` (null: none), and to the
     // bitmap only when `paintRaster` is true. Text measuring never needs pixels.
     void SetVectorSide(TVectorSide* side, bool paintRaster = true);
-    bool PaintsRaster() const { return paintRaster_; }
+    // False also on a bitmap that keeps no pixels.
+    bool PaintsRaster() const;
     // The colour a pixel painted in `color` gets (the nearest palette entry when indexed).
     TColor DrawnColour(TColor color) const;
 
@@ -210,9 +211,15 @@ using HBITMAP = std::uintptr_t;
 // Largest pixel buffer a bitmap may hold; SetSize raises EOutOfResources beyond it.
 inline constexpr std::int64_t kMaxBitmapBytes = std::int64_t(512) << 20;
 
+// Whether a bitmap keeps pixels. One without keeps its format, palette and size
+// only, for a drawing that goes to a vector side alone: its canvas measures text
+// and knows the colours the raster would use, but paints nothing, and no size is
+// too large for it.
+enum class TRaster { Pixels, Absent };
+
 class TBitmap {
 public:
-    TBitmap();
+    explicit TBitmap(TRaster raster = TRaster::Pixels);
     TBitmap(const TBitmap& other);
     TBitmap& operator=(const TBitmap& other);
     // Takes the pixels; the source is left empty (0 x 0) with its own canvas.
@@ -233,22 +240,25 @@ public:
     // Raises EOutOfResources ("Not enough memory for a bitmap of W x H pixels.")
     // when the pixels would pass kMaxBitmapBytes or cannot be had. Negative sizes
     // count as 0. Pixels of the area kept keep their colour; new ones are 0.
+    // Without pixels only the size changes.
     void SetSize(int width, int height);
     void SetWidth(int width) { SetSize(width, height_); }
     void SetHeight(int height) { SetSize(width_, height); }
     int Width() const { return width_; }
     int Height() const { return height_; }
+    bool HasPixels() const { return raster_ == TRaster::Pixels; }
 
     // Rows top-down, each RowBytes() long: 1/4-bit packed from the high bit,
     // 8-bit one index a byte, 24-bit blue, green, red. ScanLine of a row outside
-    // the bitmap is nullptr.
+    // the bitmap, or of any row without pixels, is nullptr.
     int RowBytes() const;
     const std::uint8_t* ScanLine(int y) const;
     std::uint8_t* ScanLine(int y);
 
-    // Colour of a pixel; outside the bitmap: 0xFFFFFFFF (no colour).
+    // Colour of a pixel; outside the bitmap or without pixels: 0xFFFFFFFF (no colour).
     TColor Pixel(int x, int y) const;
-    // Stores the colour (nearest palette entry when indexed); ignored outside.
+    // Stores the colour (nearest palette entry when indexed); ignored outside
+    // and without pixels.
     void SetPixel(int x, int y, TColor color);
     // Palette index of the entry nearest to a colour (exact match first).
     std::uint8_t NearestIndex(TColor color) const;
@@ -260,6 +270,7 @@ public:
     HBITMAP ReleaseHandle();
 
 private:
+    friend class TCanvas;
     friend class TPixelWriter;
     // NearestIndex, remembering the last few colours asked for: drawing keeps
     // switching between a handful (pen, brush, font) and a miss walks the palette.
@@ -267,6 +278,7 @@ private:
     void ForgetCachedIndices() { cachedCount_ = cachedNext_ = 0; }
     void Reallocate(TPixelFormat format, int width, int height, bool keepPixels);
 
+    TRaster raster_;
     TPixelFormat format_ = TPixelFormat::pf24bit;
     int width_ = 0;
     int height_ = 0;

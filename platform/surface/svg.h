@@ -3,6 +3,7 @@
 // centres and every shape covers the pixels the raster paints for it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,12 +27,19 @@ void AppendSvgNumber(std::u16string& out, double value);
 // "#rrggbb".
 void AppendSvgColour(std::u16string& out, TColor colour);
 
-// Opening tag of one element, written straight into the document: attributes
-// are added in order and Close() ends it empty ("/>") or Open() leaves it open.
+// Opening tag of one element: attributes are added in order and Close() ends it
+// empty ("/>") or Open() leaves it open. The tag is put together in a small
+// buffer and goes into the document in a few pieces (at Close() or Open(), or
+// when a long value fills the buffer), since a document of thousands of
+// elements spends more on appending a few characters at a time than on the
+// characters; a tag neither closed nor opened is not written.
 class TSvgElement {
 public:
     TSvgElement(std::u16string& out, std::string_view name);
-    TSvgElement& Number(std::string_view name, double value);
+    TSvgElement(const TSvgElement&) = delete;
+    TSvgElement& operator=(const TSvgElement&) = delete;
+    // The number, and its unit when given ("px").
+    TSvgElement& Number(std::string_view name, double value, std::string_view unit = {});
     TSvgElement& Numbers(std::string_view name, std::span<const double> values);
     TSvgElement& Text(std::string_view name, std::u16string_view value);
     TSvgElement& Ascii(std::string_view name, std::string_view value);
@@ -40,8 +48,35 @@ public:
     void Open();
 
 private:
-    TSvgElement& Name(std::string_view name);
+    // Inline: most pieces are a name or a quote, whose copying the compiler unrolls.
+    TSvgElement& Name(std::string_view name) {
+        Put(" ");
+        Put(name);
+        Put("=\"");
+        return *this;
+    }
+    void Put(std::string_view ascii) {
+        if (ascii.size() > held_.size()) {
+            PutLong(ascii);
+            return;
+        }
+        char16_t* at = Room(ascii.size());
+        for (const char c : ascii) *at++ = char16_t(c);
+        count_ += ascii.size();
+    }
+    // What does not fit in the buffer at all goes straight into the document.
+    void PutLong(std::string_view ascii);
+    void PutNumber(double value);
+    // Where `count` more characters can be written into the buffer.
+    char16_t* Room(std::size_t count) {
+        if (held_.size() - count_ < count) Flush();
+        return held_.data() + count_;
+    }
+    void Flush();
+
     std::u16string& out_;
+    std::array<char16_t, 256> held_;
+    std::size_t count_ = 0;
 };
 
 // The colours a canvas paints with as the picture shows them: the raster's
@@ -68,8 +103,13 @@ public:
     void Text(const TCanvas& canvas, const TPlacedText& line) override;
     void Pixel(const TCanvas& canvas, int x, int y, TColor color) override;
 
+    // Room for a body of about `chars` characters, so that a large drawing is
+    // written into one piece of memory rather than copied into ever larger ones.
+    void Reserve(std::size_t chars) { out_.reserve(chars); }
     // The elements in drawing order (the last polyline included).
     const std::u16string& Body();
+    // The same handed over, leaving the painter empty.
+    std::u16string TakeBody();
 
 private:
     struct TPolyline {
@@ -83,6 +123,12 @@ private:
     std::optional<TColor> clear_;
     std::u16string out_;
     std::optional<TPolyline> polyline_;
+    // The font-family list of the last text, for its requested and drawn face.
+    struct TFamily {
+        std::u16string requested;
+        std::string face;
+        std::u16string list;
+    } family_;
 };
 
 }  // namespace pv

@@ -1,6 +1,9 @@
 // Markup of the SVG side: escaping, numbers, colours and element tags.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "platform/surface/svg.h"
 
@@ -13,10 +16,21 @@ constexpr char16_t kReplacement = u'\uFFFD';
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// A character that is written as it is in text and in attribute values alike.
+bool IsPlain(char16_t c) {
+    return c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && c != u'"' && (c < 0xD800 || c > 0xDFFF) &&
+           c < 0xFFFE;
+}
+
 // Tabs and line breaks are allowed characters, but an attribute value turns them
-// into spaces and a text turns CR into LF: references keep them.
+// into spaces and a text turns CR into LF: references keep them. Runs of plain
+// characters go in at once.
 void AppendEscaped(std::u16string& out, std::u16string_view text, bool attribute) {
     for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t run = std::size_t(std::find_if_not(text.begin() + i, text.end(), IsPlain) - text.begin());
+        out.append(text.data() + i, run - i);
+        if (run == text.size()) return;
+        i = run;
         const char16_t c = text[i];
         if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             out += c;
@@ -31,11 +45,63 @@ void AppendEscaped(std::u16string& out, std::u16string_view text, bool attribute
             case u'\t': out += attribute ? u"&#9;" : u"\t"; continue;
             case u'\n': out += attribute ? u"&#10;" : u"\n"; continue;
             case u'\r': out += u"&#13;"; continue;
-            default: break;
+            default: out += kReplacement;  // the rest of what XML forbids
         }
-        const bool forbidden = c < 0x20 || IsHighSurrogate(c) || IsLowSurrogate(c) || c == 0xFFFE || c == 0xFFFF;
-        out += forbidden ? kReplacement : c;
     }
+}
+
+// Room that WriteNumber and WriteColour need.
+constexpr std::size_t kNumberChars = 32;
+constexpr std::size_t kColourChars = 7;
+
+// The decimal digits of v.
+char16_t* WriteDigits(char16_t* at, std::uint32_t v) {
+    int count = 1;
+    for (std::uint32_t rest = v; rest >= 10; rest /= 10) ++count;
+    for (char16_t* p = at + count; p != at; v /= 10) *--p = char16_t(u'0' + v % 10);
+    return at + count;
+}
+
+// n / 1000 in decimal, without the fraction's trailing zeros ("-12.5", "0.001", "3").
+char16_t* WriteThousandths(char16_t* at, std::int32_t n) {
+    if (n < 0) *at++ = u'-';
+    const std::uint32_t magnitude = n < 0 ? 0u - std::uint32_t(n) : std::uint32_t(n);
+    at = WriteDigits(at, magnitude / 1000);
+    const std::uint32_t fraction = magnitude % 1000;
+    if (fraction == 0) return at;
+    *at++ = u'.';
+    at[0] = char16_t(u'0' + fraction / 100);
+    at[1] = char16_t(u'0' + fraction / 10 % 10);
+    at[2] = char16_t(u'0' + fraction % 10);
+    return at + (fraction % 10 != 0 ? 3 : fraction % 100 != 0 ? 2 : 1);
+}
+
+// AppendSvgNumber's text at `at`; returns its end.
+char16_t* WriteNumber(char16_t* at, double value) {
+    // Below 10^5 the shortest text of n / 1000 is its own digits, which to_chars
+    // would find the slow way: every coordinate of a picture lands here. The
+    // rounding is std::round's, half away from zero, on the exact fraction.
+    const double thousandths = value * 1000;
+    if (std::abs(thousandths) < 1e8) {
+        std::int32_t n = std::int32_t(thousandths);
+        const double fraction = thousandths - n;
+        n += fraction >= 0.5 ? 1 : fraction <= -0.5 ? -1 : 0;
+        if (n > -100000000 && n < 100000000) return WriteThousandths(at, n);
+    }
+    char digits[kNumberChars];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, std::round(thousandths) / 1000).ptr;
+    return std::copy(static_cast<const char*>(digits), end, at);
+}
+
+char16_t* WriteColour(char16_t* at, TColor colour) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    *at++ = u'#';
+    for (int shift : {0, 8, 16}) {  // red, green, blue
+        const unsigned channel = (colour >> shift) & 0xFF;
+        *at++ = char16_t(kHex[channel >> 4]);
+        *at++ = char16_t(kHex[channel & 15]);
+    }
+    return at;
 }
 
 }  // namespace
@@ -44,78 +110,91 @@ void AppendXmlText(std::u16string& out, std::u16string_view text) { AppendEscape
 
 void AppendXmlAttribute(std::u16string& out, std::u16string_view text) { AppendEscaped(out, text, true); }
 
-void AppendAscii(std::u16string& out, std::string_view ascii) { out.append(ascii.begin(), ascii.end()); }
+// Character by character: appending a range of another character type would
+// build a temporary string first.
+void AppendAscii(std::u16string& out, std::string_view ascii) {
+    for (const char c : ascii) out += char16_t(c);
+}
 
 void AppendSvgNumber(std::u16string& out, double value) {
-    // + 0.0 turns a negative zero into zero.
-    const double rounded = std::round(value * 1000) / 1000 + 0.0;
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, rounded).ptr;
-    out.append(digits, end);
+    char16_t text[kNumberChars];
+    out.append(text, std::size_t(WriteNumber(text, value) - text));
 }
 
 void AppendSvgColour(std::u16string& out, TColor colour) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += u'#';
-    for (int shift : {0, 8, 16}) {  // red, green, blue
-        const unsigned channel = (colour >> shift) & 0xFF;
-        out += char16_t(kHex[channel >> 4]);
-        out += char16_t(kHex[channel & 15]);
-    }
+    char16_t text[kColourChars];
+    out.append(text, std::size_t(WriteColour(text, colour) - text));
 }
 
 TSvgElement::TSvgElement(std::u16string& out, std::string_view name) : out_(out) {
-    out_ += u'<';
-    AppendAscii(out_, name);
+    Put("<");
+    Put(name);
 }
 
-TSvgElement& TSvgElement::Name(std::string_view name) {
-    out_ += u' ';
-    AppendAscii(out_, name);
-    out_ += u"=\"";
-    return *this;
+void TSvgElement::PutLong(std::string_view ascii) {
+    Flush();
+    AppendAscii(out_, ascii);
 }
 
-TSvgElement& TSvgElement::Number(std::string_view name, double value) {
+void TSvgElement::Flush() {
+    out_.append(held_.data(), count_);
+    count_ = 0;
+}
+
+void TSvgElement::PutNumber(double value) {
+    char16_t* const at = Room(kNumberChars);
+    count_ += std::size_t(WriteNumber(at, value) - at);
+}
+
+TSvgElement& TSvgElement::Number(std::string_view name, double value, std::string_view unit) {
     Name(name);
-    AppendSvgNumber(out_, value);
-    out_ += u'"';
+    PutNumber(value);
+    Put(unit);
+    Put("\"");
     return *this;
 }
 
 TSvgElement& TSvgElement::Numbers(std::string_view name, std::span<const double> values) {
     Name(name);
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) out_ += u' ';
-        AppendSvgNumber(out_, values[i]);
+        if (i > 0) Put(" ");
+        PutNumber(values[i]);
     }
-    out_ += u'"';
+    Put("\"");
     return *this;
 }
 
 TSvgElement& TSvgElement::Text(std::string_view name, std::u16string_view value) {
     Name(name);
+    Flush();
     AppendXmlAttribute(out_, value);
-    out_ += u'"';
+    Put("\"");
     return *this;
 }
 
 TSvgElement& TSvgElement::Ascii(std::string_view name, std::string_view value) {
     Name(name);
-    AppendAscii(out_, value);
-    out_ += u'"';
+    Put(value);
+    Put("\"");
     return *this;
 }
 
 TSvgElement& TSvgElement::Colour(std::string_view name, TColor colour) {
     Name(name);
-    AppendSvgColour(out_, colour);
-    out_ += u'"';
+    char16_t* const at = Room(kColourChars);
+    count_ += std::size_t(WriteColour(at, colour) - at);
+    Put("\"");
     return *this;
 }
 
-void TSvgElement::Close() { out_ += u"/>\n"; }
+void TSvgElement::Close() {
+    Put("/>\n");
+    Flush();
+}
 
-void TSvgElement::Open() { out_ += u'>'; }
+void TSvgElement::Open() {
+    Put(">");
+    Flush();
+}
 
 }  // namespace pv

@@ -3,6 +3,7 @@
 // lines through pixel centres without their end pixel, wide lines with round ends.
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/surface/raster.h"
 #include "platform/surface/svg.h"
@@ -106,17 +107,20 @@ std::string DashArray(const raster::TDash& dash) {
 // where the path is longer than its steps (a slanted line).
 void AppendPatterned(std::u16string& out, const TInks& inks, const TPath& path, double offset,
                      std::optional<double> length) {
-    const auto stroke = [&](TColor colour) -> TSvgElement {
-        TSvgElement e(out, "path");
+    const auto stroke = [&](TSvgElement& e, TColor colour) {
         e.Text("d", path.Data());
         Paint(e, std::nullopt, colour, 1);
         if (length) e.Number("pathLength", *length);
-        return e;
     };
-    if (const std::optional<TColor> gaps = inks.Brush()) stroke(*gaps).Close();
+    if (const std::optional<TColor> gaps = inks.Brush()) {
+        TSvgElement under(out, "path");
+        stroke(under, *gaps);
+        under.Close();
+    }
     const std::optional<TColor> pen = inks.Pen();
     if (!pen) return;
-    TSvgElement dashes = stroke(*pen);
+    TSvgElement dashes(out, "path");
+    stroke(dashes, *pen);
     dashes.Ascii("stroke-dasharray", DashArray(raster::StrokeOf(inks.canvas.Pen).dash));
     if (offset != 0) dashes.Number("stroke-dashoffset", offset);
     dashes.Close();
@@ -322,6 +326,11 @@ void TSvgPainter::Pixel(const TCanvas& canvas, int x, int y, TColor color) {
 const std::u16string& TSvgPainter::Body() {
     Flush();
     return out_;
+}
+
+std::u16string TSvgPainter::TakeBody() {
+    Flush();
+    return std::exchange(out_, {});
 }
 
 // A thin polyline covers its first pixel whole and leaves out its end pixel: its

@@ -84,10 +84,11 @@ void TSvgPainter::Text(const TCanvas& canvas, const TPlacedText& line) {
     e.Number("x", x).Number("y", top + line.ascent);
     if (align != THAlign::Left) e.Ascii("text-anchor", align == THAlign::Centre ? "middle" : "end");
     if (line.width > 0) e.Number("textLength", line.width).Ascii("lengthAdjust", "spacing");
-    e.Text("font-family", FamilyList(font.Name, line.face));
-    std::u16string size;
-    AppendSvgNumber(size, line.emPixels);
-    e.Text("font-size", size + u"px");
+    // Texts of one font follow each other: their family list is made once.
+    if (family_.requested != font.Name || family_.face != line.face)
+        family_ = {font.Name, std::string(line.face), FamilyList(font.Name, line.face)};
+    e.Text("font-family", family_.list);
+    e.Number("font-size", line.emPixels, "px");
     if (font.Bold) e.Ascii("font-weight", "bold");
     if (font.Italic) e.Ascii("font-style", "italic");
     if (const std::string_view decoration = Decoration(font); !decoration.empty())

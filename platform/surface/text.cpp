@@ -143,14 +143,14 @@ void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int l
 void TCanvas::TextOut(int x, int y, std::u16string_view text) {
     if (text.empty()) return;
     if (vector_) HandToVectorSide(*vector_, *this, x, y, {&text, 1});
-    if (!paintRaster_) return;
+    if (!PaintsRaster()) return;
     const text::FontSpec spec = DrawnSpec(Font, scale_);
     DrawLine({bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)}, PixelEdge(x), PixelEdge(y), text, 0);
 }
 
 void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
     if (vector_) HandToVectorSide(*vector_, *this, x, y, SplitLines(text));
-    if (!paintRaster_) return;
+    if (!PaintsRaster()) return;
     const text::FontSpec spec = DrawnSpec(Font, scale_);
     const TTextJob job{bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)};
     i64 lineTop = 0;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -35,6 +36,9 @@ constexpr int kMaxEm = 2048;
 constexpr size_t kMaxNames = 1024;
 constexpr size_t kMaxSizes = 256;
 constexpr size_t kMaxGlyphBytes = size_t{8} << 20;
+// Lines whose measures are remembered: how many, and how long at most.
+constexpr size_t kMeasuredLines = 32;
+constexpr size_t kMaxMeasuredLength = 256;
 // Bounds on the faces standing in for one face's missing characters of one
 // script, and on the system searches made to find them.
 constexpr size_t kMaxFallbacks = 4;
@@ -300,6 +304,33 @@ public:
     Store& operator=(const Store&) = delete;
 
     LineMetrics Visit(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
+        if (!visit) return Measure(font, text);
+        return VisitLine(font, text, escapement, visit);
+    }
+
+    FaceInfo Describe(const FontSpec& font) {
+        const Face& face = Resolve(font);
+        return {face.family, face.path, face.embolden, face.oblique};
+    }
+
+private:
+    // A chart measures a text to place it, may measure it again to align it and
+    // hands it to a vector side, which needs its width too; every text call asks
+    // for its font's metrics. The last few short lines measured are remembered.
+    LineMetrics Measure(const FontSpec& font, std::u32string_view text) {
+        const std::span<const Measured> known(measured_.data(), measuredCount_);
+        const auto same = [&](const Measured& m) { return m.text == text && m.font == font; };
+        if (const auto it = std::ranges::find_if(known, same); it != known.end()) return it->metrics;
+        const LineMetrics metrics = VisitLine(font, text, 0, nullptr);
+        if (text.size() <= kMaxMeasuredLength) {
+            measured_[nextMeasured_] = {font, std::u32string(text), metrics};
+            nextMeasured_ = (nextMeasured_ + 1) % measured_.size();
+            measuredCount_ = std::min(measuredCount_ + 1, measured_.size());
+        }
+        return metrics;
+    }
+
+    LineMetrics VisitLine(const FontSpec& font, std::u32string_view text, int escapement, const GlyphVisitor& visit) {
         // Sizes are forgotten only here: a line's layout holds on to several.
         if (sizes_.size() >= kMaxSizes) {
             sizes_.clear();
@@ -313,12 +344,6 @@ public:
         return {sized.metrics, width};
     }
 
-    FaceInfo Describe(const FontSpec& font) {
-        const Face& face = Resolve(font);
-        return {face.family, face.path, face.embolden, face.oblique};
-    }
-
-private:
     SizedFace& Sized(Face& face, const FontSpec& font) { return SizedAt(face, EmFor(*face.file, font.emPixels)); }
 
     SizedFace& SizedAt(Face& face, int em) {
@@ -561,6 +586,14 @@ private:
     std::map<std::pair<Face*, int>, SizedFace> sizes_;
     size_t glyphBytes_ = 0;
     hb_buffer_t* buffer_ = nullptr;
+    struct Measured {
+        FontSpec font;
+        std::u32string text;
+        LineMetrics metrics;
+    };
+    std::array<Measured, kMeasuredLines> measured_{};
+    size_t measuredCount_ = 0;  // entries in use
+    size_t nextMeasured_ = 0;   // entry the next measure replaces
 };
 
 // Text is drawn while its glyphs are visited, so one shared store would make

@@ -17,6 +17,7 @@ struct FontSpec {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    friend bool operator==(const FontSpec&, const FontSpec&) = default;
 };
 
 // Like a Windows TEXTMETRIC: ascent and descent are the face's Windows ascent

@@ -160,6 +160,30 @@ TEST(Svg, SameDataCheckAndErrorsAsTheRaster) {
     }
 }
 
+// The vector side keeps no pixels: a chart whose raster cannot be had still has its SVG.
+TEST(Svg, AnySizeWhereTheRasterRunsOutOfMemory) {
+    for (const TKindCase& c : kKinds) {
+        TPlotvane pv(kUS);
+        pv.FWidth = 40000;
+        pv.FHeight = 36000;
+        c.add(pv);
+        try {
+            Render(pv, c.type);
+            ADD_FAILURE() << c.what << ": the raster was drawn";
+        } catch (const EOutOfResources& e) {
+            EXPECT_STREQ(e.what(), "Not enough memory for a bitmap of 40000 x 36000 pixels.") << c.what;
+        }
+        const std::string svg = ToUtf8(pv.SVG(c.type));
+        const std::vector<std::string> roots = Tags(svg, "svg");
+        ASSERT_EQ(roots.size(), 1u) << c.what;
+        EXPECT_EQ(Attribute(roots[0], "viewBox"), "0 0 40000 36000") << c.what;
+        const std::vector<std::string> rects = Tags(svg, "rect");
+        ASSERT_FALSE(rects.empty()) << c.what;
+        EXPECT_EQ(Attribute(rects[0], "width"), "39999") << c.what << ": the background, outlined";
+        EXPECT_FALSE(Tags(svg, "text").empty()) << c.what;
+    }
+}
+
 // Scale magnifies rasters only: the vector side always draws in chart units.
 TEST(Svg, SameDocumentAtAnyScale) {
     for (const TKindCase& c : kKinds) {

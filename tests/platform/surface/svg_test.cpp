@@ -121,6 +121,37 @@ TEST(VectorSide, RasterIsUnchangedWhenPaintedToo) {
     EXPECT_EQ(recorder.calls.size(), 11u);
 }
 
+TEST(VectorSide, ABitmapWithoutPixelsTakesAnySizeAndHandsOverTheSameDrawing) {
+    TBitmap pixels;
+    MakeBlank(pixels, 80, 60);
+    TRecorder painted;
+    pixels.Canvas().SetVectorSide(&painted, false);
+    DrawSample(pixels.Canvas());
+
+    // Far beyond what a bitmap's pixels may take.
+    TBitmap none(TRaster::Absent);
+    none.SetPixelFormat(TPixelFormat::pf4bit);
+    none.SetPalette({kWhite, kBlack, RGB(200, 0, 0)});
+    none.SetSize(65535, 65535);
+    TRecorder recorder;
+    none.Canvas().SetVectorSide(&recorder);
+    EXPECT_FALSE(none.Canvas().PaintsRaster());
+    DrawSample(none.Canvas());
+    none.SetPixel(79, 59, kRed);
+    EXPECT_EQ(recorder.calls, painted.calls) << "the same primitives, text measured alike";
+    EXPECT_EQ(none.Canvas().DrawnColour(RGB(210, 10, 5)), RGB(200, 0, 0));
+    EXPECT_EQ(none.Canvas().TextExtent(u"Hg"), pixels.Canvas().TextExtent(u"Hg"));
+
+    const TBitmap copy(none);
+    for (const TBitmap* b : std::initializer_list<const TBitmap*>{&none, &copy}) {
+        EXPECT_FALSE(b->HasPixels());
+        EXPECT_EQ(b->Width(), 65535);
+        EXPECT_EQ(b->Height(), 65535);
+        EXPECT_EQ(b->ScanLine(0), nullptr);
+        EXPECT_EQ(b->Pixel(79, 59), 0xFFFFFFFFu) << "no colour";
+    }
+}
+
 TEST(VectorSide, ColoursAreTheRastersPaletteColours) {
     TBitmap bitmap;
     bitmap.SetPixelFormat(TPixelFormat::pf4bit);
@@ -161,8 +192,11 @@ TEST(SvgMarkup, NumbersAndColours) {
         double value;
         const char16_t* text;
     };
+    // Below 10^5 the digits are written directly, beyond by to_chars: the same shortest text.
     for (const Case& c : {Case{10.5, u"10.5"}, Case{-3, u"-3"}, Case{1.0 / 3, u"0.333"}, Case{-0.0001, u"0"},
-                          Case{1073741824.5, u"1073741824.5"}}) {
+                          Case{0.0005, u"0.001"}, Case{-0.0005, u"-0.001"}, Case{12.3401, u"12.34"},
+                          Case{-40.07, u"-40.07"}, Case{99999.999, u"99999.999"}, Case{99999.9996, u"1e+05"},
+                          Case{1000000, u"1e+06"}, Case{1073741824.5, u"1073741824.5"}}) {
         std::u16string out;
         AppendSvgNumber(out, c.value);
         EXPECT_EQ(out, c.text) << c.value;
@@ -170,6 +204,25 @@ TEST(SvgMarkup, NumbersAndColours) {
     std::u16string colour;
     AppendSvgColour(colour, RGB(0x12, 0xAB, 0xF0) | 0xFF000000u);
     EXPECT_EQ(colour, u"#12abf0");
+}
+
+// A tag longer than the element's buffer, in every kind of attribute, comes out
+// whole and in order.
+TEST(SvgMarkup, LongTagsComeOutWhole) {
+    const std::string word(300, 'w');
+    std::vector<double> values;
+    std::string numbers;
+    for (int i = 0; i < 200; ++i) {
+        values.push_back(i + 0.25);
+        numbers += (i ? " " : "") + std::to_string(i) + ".25";
+    }
+    const std::u16string text(300, u'<');
+    std::string escaped;
+    for (int i = 0; i < 300; ++i) escaped += "&lt;";
+    std::u16string out = u"before";
+    TSvgElement(out, word).Ascii(word, word).Numbers("n", values).Text("t", text).Colour("c", kRed).Close();
+    EXPECT_EQ(ToUtf8(out), "before<" + word + " " + word + "=\"" + word + "\" n=\"" + numbers + "\" t=\"" + escaped +
+                               "\" c=\"#ff0000\"/>\n");
 }
 
 // ---- The painter's elements
@@ -469,6 +522,33 @@ TEST(SvgPainter, TextSitsOnTheRastersBaselineAndLeftEdge) {
 
 namespace pv {
 namespace {
+
+TEST(SvgPainter, EachTextNamesItsOwnFonts) {
+    TBitmap bitmap;
+    TSvgPainter painter;
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.SetVectorSide(&painter, false);
+    struct Case {
+        const char16_t* font;
+        const char* families;
+    };
+    const Case cases[] = {
+        {u"Arial", "'Arial', 'Liberation Sans', sans-serif"},
+        {u"Courier New", "'Courier New', 'Liberation Mono', monospace"},
+        {u"Courier New", "'Courier New', 'Liberation Mono', monospace"},
+        {u"Times New Roman", "'Times New Roman', 'Liberation Serif', serif"},
+        {u"Arial", "'Arial', 'Liberation Sans', sans-serif"},
+    };
+    for (const Case& c : cases) {
+        canvas.Font.Name = c.font;
+        canvas.TextOut(5, 5, u"x");
+    }
+    std::vector<std::string> families;
+    for (const TElement& e : Parse(painter.Body()))
+        if (e.name == "text") families.push_back(e.attributes.at("font-family"));
+    ASSERT_EQ(families.size(), std::size(cases));
+    for (std::size_t i = 0; i < families.size(); ++i) EXPECT_EQ(families[i], cases[i].families) << i;
+}
 
 TEST(SvgPainter, TextTurnsByAnyEscapement) {
     struct Case {

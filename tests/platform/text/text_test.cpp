@@ -20,6 +20,27 @@ FontSpec Font(std::u16string name, int em = 11) {
     return f;
 }
 
+TEST(TextConversions, EveryWidthOfCharacterAndLoneSurrogates) {
+    struct Case {
+        std::u16string utf16;
+        std::string utf8;
+        std::u32string points;
+    };
+    const Case cases[] = {
+        {u"Az", "Az", U"Az"},
+        {u"\u00e9\u20ac", "\xc3\xa9\xe2\x82\xac", U"\u00e9\u20ac"},
+        {u"a\U0001F600b", "a\xf0\x9f\x98\x80" "b", U"a\U0001F600b"},
+        {std::u16string{u'x', char16_t(0xD83D)}, "x\xef\xbf\xbd", U"x\uFFFD"},   // high at the end
+        {std::u16string{char16_t(0xDE00), u'y'}, "\xef\xbf\xbdy", U"\uFFFDy"},  // low alone
+        {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "\xef\xbf\xbd\xf0\x9f\x98\x80",
+         U"\uFFFD\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToUtf8(c.utf16), c.utf8) << c.utf8;
+        EXPECT_EQ(ToCodePoints(c.utf16), c.points) << c.utf8;
+    }
+}
+
 TEST(TextMetrics, CellFromWindowsAscentAndDescentRoundedUp) {
     struct Case { const char16_t* name; int em, ascent, descent; };
     // Liberation Sans: Windows ascent 1854, descent 434 of 2048 units; at 11
@@ -102,6 +123,25 @@ TEST(TextWidth, EmptyIsZeroAndStringIsSumOfAdvances) {
         EXPECT_EQ(MeasureWidth(f, text), sum);
     }
     EXPECT_EQ(MeasureWidth(Font(u"Courier New"), u"iiii"), MeasureWidth(Font(u"Courier New"), u"MMMM"));
+}
+
+// Measures are remembered for a few recent lines: every font and line keeps its
+// own, first time or again, as drawing the line (which is not remembered) finds it.
+TEST(TextWidth, RepeatedMeasuresAreEachLinesOwn) {
+    FontSpec bold = Font(u"Arial"), large = Font(u"Arial", 20);
+    bold.bold = true;
+    const FontSpec fonts[] = {Font(u"Arial"), bold, Font(u"Courier New"), large};
+    std::vector<std::u16string> lines = {u"", u"Sample", u"MMMM iiii"};
+    for (int k = 0; k < 40; ++k) lines.push_back(u"Line " + std::u16string(std::size_t(k) + 1, u'W'));
+    for (int round = 0; round < 2; ++round)
+        for (const std::u16string& line : lines)
+            for (const FontSpec& f : fonts) {
+                const std::array<Point, 4> cell = Render(f, line, 0, 0, 0).cell;
+                const int width = cell[1].x - cell[0].x, height = cell[2].y - cell[0].y;
+                EXPECT_EQ(MeasureWidth(f, line), width) << ToUtf8(line) << " round " << round;
+                EXPECT_EQ(GetMetrics(f).height, height) << ToUtf8(line);
+                EXPECT_EQ(MeasureWidth(f, line), width) << ToUtf8(line) << " again";
+            }
 }
 
 TEST(TextWidth, BoldIsWiderThanRegular) {
