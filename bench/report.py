@@ -55,6 +55,19 @@ def main(path):
                 print(f"  {label:<14}{seconds(line[step]) * 1e6:>9.0f} us")
         print(f"  render + PNG / floor: {seconds(line['RenderPng']) / seconds(line['ZlibFloor']):.2f}")
 
+    svg_charts = [m.group(1) for b in runs for m in [re.match(r"BM_Svg/(\w+)$", b["name"])] if m]
+    if svg_charts:
+        print("\nSVG beside PNG through the output members: time (us), and PNG over SVG")
+        for chart in svg_charts:
+            svg, png = by_name[f"BM_Svg/{chart}"], by_name.get(f"BM_SvgPng/{chart}")
+            if png:
+                print(f"  {chart:<12}{seconds(svg) * 1e6:>9.0f} us{seconds(png) * 1e6:>9.0f} us"
+                      f"{seconds(png) / seconds(svg):>8.2f}")
+        if line["RenderPng"] and by_name.get("BM_LineGraphSvg"):
+            print(f"  line 4x250  {seconds(by_name['BM_LineGraphSvg']) * 1e6:>9.0f} us"
+                  f"{seconds(line['RenderPng']) * 1e6:>9.0f} us"
+                  f"{seconds(line['RenderPng']) / seconds(by_name['BM_LineGraphSvg']):>8.2f}")
+
     one = by_name.get("BM_Output/pie/PNG/real_time/threads:1")
     two = by_name.get("BM_Output/pie/PNG/real_time/threads:2")
     if one and two:

@@ -58,19 +58,52 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
     return cp;
 }
 
-// Hands each code point of the text to `use`; lone surrogates as U+FFFD.
+// The code point at text[i], advancing i past it; lone surrogates as U+FFFD.
+char32_t NextCodePoint(std::u16string_view text, size_t& i) {
+    const char16_t c = text[i++];
+    if (IsHighSurrogate(c) && i < text.size() && IsLowSurrogate(text[i]))
+        return 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i++]) - 0xDC00);
+    return IsHighSurrogate(c) || IsLowSurrogate(c) ? kReplacement : char32_t(c);
+}
+
+// Hands each code point of the text to `use`.
 template <typename Use>
 void ForEachCodePoint(std::u16string_view text, Use&& use) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-            use(0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
-            ++i;
-        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
-            use(kReplacement);
-        } else {
-            use(char32_t(c));
-        }
+    for (size_t i = 0; i < text.size();) use(NextCodePoint(text, i));
+}
+
+// Runs of ASCII go a block at a time (a document is mostly markup); blocks of a fixed
+// length let the compiler use vector instructions.
+constexpr size_t kBlock = 16;
+
+// The end of the run of ASCII characters from text[i].
+size_t AsciiRunEnd(std::u16string_view text, size_t i) {
+    for (; i + kBlock <= text.size(); i += kBlock) {
+        char16_t any = 0;
+        for (size_t k = 0; k < kBlock; ++k) any |= text[i + k];
+        if (any >= 0x80) break;
+    }
+    while (i < text.size() && text[i] < 0x80) ++i;
+    return i;
+}
+
+// Writes a run of ASCII characters as their bytes.
+char* NarrowAscii(std::u16string_view run, char* at) {
+    size_t i = 0;
+    for (; i + kBlock <= run.size(); i += kBlock, at += kBlock)
+        for (size_t k = 0; k < kBlock; ++k) at[k] = static_cast<char>(run[i + k]);
+    for (; i < run.size(); ++i) *at++ = static_cast<char>(run[i]);
+    return at;
+}
+
+// Hands each run of ASCII characters to `ascii` and each other code point to `use`.
+template <typename Ascii, typename Use>
+void ForEachRun(std::u16string_view text, Ascii&& ascii, Use&& use) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t end = AsciiRunEnd(text, i);
+        if (end > i) ascii(text.substr(i, end - i));
+        i = end;
+        if (i < text.size()) use(NextCodePoint(text, i));
     }
 }
 
@@ -87,10 +120,14 @@ std::u32string ToCodePoints(std::u16string_view text) {
 // without a UTF-32 copy or a byte at a time.
 std::string ToUtf8(std::u16string_view text) {
     std::size_t length = 0;
-    ForEachCodePoint(text, [&length](char32_t cp) { length += std::size_t(Utf8Length(cp)); });
+    ForEachRun(
+        text, [&length](std::u16string_view run) { length += run.size(); },
+        [&length](char32_t cp) { length += std::size_t(Utf8Length(cp)); });
     std::string out(length, '\0');
     char* at = out.data();
-    ForEachCodePoint(text, [&at](char32_t cp) { at = WriteUtf8(at, cp); });
+    ForEachRun(
+        text, [&at](std::u16string_view run) { at = NarrowAscii(run, at); },
+        [&at](char32_t cp) { at = WriteUtf8(at, cp); });
     return out;
 }
 

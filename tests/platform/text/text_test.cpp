@@ -34,6 +34,11 @@ TEST(TextConversions, EveryWidthOfCharacterAndLoneSurrogates) {
         {std::u16string{char16_t(0xDE00), u'y'}, "\xef\xbf\xbdy", U"\uFFFDy"},  // low alone
         {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "\xef\xbf\xbd\xf0\x9f\x98\x80",
          U"\uFFFD\U0001F600"},
+        // Runs of ASCII go a block of 16 at a time: a pair across a block's edge, the last
+        // ASCII character beside the first that is not, a tail shorter than a block.
+        {u"0123456789abcde\U0001F600fghijklmnopqrstu\u007f\u0080vwxyz",
+         "0123456789abcde\xf0\x9f\x98\x80" "fghijklmnopqrstu\x7f\xc2\x80vwxyz",
+         U"0123456789abcde\U0001F600fghijklmnopqrstu\u007f\u0080vwxyz"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToUtf8(c.utf16), c.utf8) << c.utf8;
