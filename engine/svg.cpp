@@ -113,10 +113,13 @@ void AppendElementText(std::u16string& out, std::string_view name, std::u16strin
 
 std::u16string TPlotvane::SVG(TGraphType graphType) {
     TSvgPainter painter(FTransparent ? std::optional(FTransColour) : std::nullopt);
-    // An object is mostly asked for the same chart again: with room for its last
-    // document a large drawing is written into one piece of memory, not copied
-    // into ever larger ones as it grows.
-    painter.Reserve(FLastSvgSize);
+    // With room for the whole document up front a large drawing is written into one
+    // piece of memory, not copied into ever larger ones as it grows (each a fresh
+    // mapping for the system to fault in): an object is mostly asked for the same
+    // chart again, and a first document is about its items times what one costs.
+    constexpr std::size_t kCharsPerItem = 128, kCharsAround = 8192;
+    const std::size_t items = Points.size() + NameList.size() + StackedNameList.size();
+    painter.Reserve(std::max(FLastSvgSize, kCharsAround + kCharsPerItem * items));
     {
         const TVectorRendering rendering(*this, painter);
         DrawGraph(graphType);
