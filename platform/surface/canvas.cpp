@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -106,6 +107,10 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
         pen.Path(corners, true);
 }
 
+TCanvas::TCanvas(TBitmap& owner) : bitmap_(owner) {}
+
+TCanvas::~TCanvas() = default;
+
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     // A pie whose sweep is the whole turn.
     Pie(x1, y1, x2, y2, x2, y1, x2, y1);
@@ -151,14 +156,25 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     const TPoint64 centre2{pixels.left + pixels.right - 1, pixels.top + pixels.bottom - 1};
     const raster::TSector sector(centre2, {x3, y3}, {x4, y4}, unitCentre2);
 
-    const raster::TRows rows = raster::ClipRows(brush, ring.Box().top, ring.Box().bottom);
+    if (!ringStamp_) ringStamp_ = std::make_unique<raster::TRingStamp>();
+    const std::span<const raster::TRingRow> stamp = ringStamp_->Rows(ring);
+    const TBox& ringBox = ring.Box();
+    auto ringRow = [&](i64 y) {
+        if (stamp.empty()) return raster::TRingRow{ring.Outer(y), stroke.visible ? ring.Inside(y) : TRange{}};
+        const raster::TRingRow& row = stamp[std::size_t(y - ringBox.top)];
+        return raster::TRingRow{{row.outer.x0 + ringBox.left, row.outer.x1 + ringBox.left},
+                                {row.inside.x0 + ringBox.left, row.inside.x1 + ringBox.left}};
+    };
+
+    const raster::TRows rows = raster::ClipRows(brush, ringBox.top, ringBox.bottom);
     TRange swept[2];
     for (i64 y = rows.first; y < rows.last; ++y) {
         // Rows the sweep misses (most of a narrow wedge's) cost no ellipse rows.
         const int pieces = sector.Row(y, swept);
         if (pieces == 0) continue;
-        const TRange outer = ring.Outer(y);
-        const TRange inside = stroke.visible ? ring.Inside(y) : outer;
+        const raster::TRingRow row = ringRow(y);
+        const TRange outer = row.outer;
+        const TRange inside = stroke.visible ? row.inside : outer;
         for (int i = 0; i < pieces; ++i) {
             auto paint = [&](TPixelWriter& out, i64 x0, i64 x1) {
                 out.Span(y, std::max(x0, swept[i].x0), std::min(x1, swept[i].x1));

@@ -36,6 +36,19 @@ TRange TEllipseRing::Inside(i64 y) const {
     return Meet(Meet(TRange{row.x0 + 1, row.x1 - 1}, above), below);
 }
 
+std::span<const TRingRow> TRingStamp::Rows(const TEllipseRing& ring) {
+    const TBox& box = ring.Box();
+    const i64 width = box.right - box.left, height = box.bottom - box.top;
+    if (height > kMaxRows) return {};
+    if (width != width_ || height != height_ || ring.Thickness() != thickness_) {
+        const TEllipseRing atOrigin({0, 0, width, height}, ring.Thickness());
+        rows_.resize(std::size_t(std::max<i64>(height, 0)));
+        for (i64 y = 0; y < height; ++y) rows_[std::size_t(y)] = {atOrigin.Outer(y), atOrigin.Inside(y)};
+        width_ = width, height_ = height, thickness_ = ring.Thickness();
+    }
+    return rows_;
+}
+
 TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to, TPoint64 rayCentre2) : centre2_(centre2) {
     auto ray = [&](TPoint64 p) {
         TPoint64 d{2 * p.x - rayCentre2.x, 2 * p.y - rayCentre2.y};

@@ -191,11 +191,34 @@ public:
     // The part of Outer(y) that the outline does not cover (may be empty).
     TRange Inside(i64 y) const;
     const TBox& Box() const { return outer_.Box(); }
+    i64 Thickness() const { return thickness_; }
 
 private:
     TEllipseRows outer_;
     TEllipseRows inner_;
     i64 thickness_;
+};
+
+// A row of an ellipse ring: the outline's extent and the part of it the outline
+// does not cover.
+struct TRingRow {
+    TRange outer;
+    TRange inside;
+};
+
+// The rows of the last ring asked for, from its box's top-left corner: a ring's
+// rows depend only on its size and thickness, so a run of equal symbols (and the
+// wedges of one pie) compute them once. Rings taller than kMaxRows are left to
+// the caller, row by row, as only their rows inside the bitmap need computing.
+class TRingStamp {
+public:
+    static constexpr i64 kMaxRows = 1024;
+    // The rows of `ring`, or none when it is too tall.
+    std::span<const TRingRow> Rows(const TEllipseRing& ring);
+
+private:
+    i64 width_ = -1, height_ = -1, thickness_ = -1;
+    std::vector<TRingRow> rows_;
 };
 
 // The pixels whose centre lies in the sweep that runs counter-clockwise on the

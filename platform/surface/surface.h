@@ -132,9 +132,14 @@ public:
     virtual void Pixel(const TCanvas& canvas, int x, int y, TColor color) = 0;
 };
 
+namespace raster {
+class TRingStamp;
+}
+
 class TCanvas {
 public:
-    explicit TCanvas(TBitmap& owner) : bitmap_(owner) {}
+    explicit TCanvas(TBitmap& owner);
+    ~TCanvas();
 
     TPen Pen;
     TBrush Brush;
@@ -203,6 +208,7 @@ private:
     TVectorSide* vector_ = nullptr;
     bool paintRaster_ = true;
     double scale_ = 1;
+    std::unique_ptr<raster::TRingStamp> ringStamp_;  // made at the first ellipse
 };
 
 // Bitmap handle handed to a caller: an entry of the process-wide handle table.

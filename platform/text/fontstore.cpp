@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -599,8 +599,10 @@ private:
 // Text is drawn while its glyphs are visited, so one shared store would make
 // threads that render separate objects wait on each other; one store a thread
 // would start cold in every new thread (servers that start one per request).
-// A thread takes the first free store of a few, and waits only when all are
-// busy; the stores are made when first needed.
+// A thread takes the first free store of a few, starting at its own (so a busy
+// thread keeps its store warm in its core's cache), and waits only when all are
+// busy; the stores are made when first needed. The thread's own slot is a plain
+// number: nothing per thread needs destroying when a host's thread ends.
 template <class Work>
 auto WithStore(Work&& work) {
     constexpr std::size_t kStores = 8;
@@ -609,15 +611,18 @@ auto WithStore(Work&& work) {
         std::unique_ptr<Store> store;
     };
     static std::array<Slot, kStores> slots;
+    static std::atomic<std::size_t> threadsSeen{0};
+    thread_local const std::size_t home = threadsSeen++ % kStores;
     auto use = [&](Slot& slot) {
         if (!slot.store) slot.store = std::make_unique<Store>();
         return work(*slot.store);
     };
-    for (Slot& slot : slots)
+    for (std::size_t i = 0; i < kStores; ++i) {
+        Slot& slot = slots[(home + i) % kStores];
         if (std::unique_lock lock(slot.mutex, std::try_to_lock); lock.owns_lock()) return use(slot);
-    Slot& slot = slots[std::hash<std::thread::id>{}(std::this_thread::get_id()) % kStores];
-    std::lock_guard lock(slot.mutex);
-    return use(slot);
+    }
+    std::lock_guard lock(slots[home].mutex);
+    return use(slots[home]);
 }
 
 }  // namespace

@@ -124,7 +124,9 @@ TEST(ScaledCanvas, CurvesAndSlantsAgreeWithTheUnitPictureOffTheirEdges) {
         const TBitmap big = DrawAt(2, shape.draw);
         EXPECT_EQ(MagnifiedMismatches(unit, big, 2, true), 0) << shape.what;
         const int ink = CountColour(big, kRed) + CountColour(big, kBlue);
-        if (area) EXPECT_LT(MagnifiedMismatches(unit, big, 2, false), ink / 8) << shape.what;
+        if (area) {
+            EXPECT_LT(MagnifiedMismatches(unit, big, 2, false), ink / 8) << shape.what;
+        }
     }
 }
 

@@ -123,6 +123,41 @@ TEST_F(Shapes, ThinEllipseOutlineHasNoGapsAndNoClumps) {
         }
 }
 
+// A canvas reuses the rows of the last ellipse for the next one of the same size:
+// each shape of a sequence must come out as it does alone on a fresh canvas.
+TEST_F(Shapes, EllipsesInASequenceAsEachAlone) {
+    struct Shape {
+        TBounds box;
+        int penWidth;  // 0: no pen
+        bool wedge;
+    };
+    const Shape shapes[] = {
+        {{2, 2, 8, 8}, 1, false},    {{12, 3, 18, 9}, 1, false},   // the same size elsewhere
+        {{22, 2, 28, 8}, 3, false},  {{31, 1, 39, 9}, 1, false},   // one outline box, two pens
+        {{42, 2, 48, 8}, 0, false},  {{52, 2, 59, 9}, 1, false},   // no pen; one row more
+        {{62, 2, 68, 8}, 1, true},                                  // a wedge
+        {{2, 20, 40, 58}, 2, false}, {{44, 20, 82, 58}, 2, true},  // a large one and its wedge
+        {{90, -1500, 110, 1500}, 1, false},                         // taller than remembered
+        {{72, 2, 78, 8}, 1, false},
+    };
+    auto draw = [](TCanvas& c, const Shape& s) {
+        c.Pen = s.penWidth ? TPen{kRed, s.penWidth, TPenStyle::psSolid} : TPen{kRed, 1, TPenStyle::psClear};
+        c.Brush.SetColor(kBlue);
+        if (s.wedge) c.Pie(s.box.left, s.box.top, s.box.right, s.box.bottom, s.box.right, s.box.top, s.box.left, s.box.top);
+        else c.Ellipse(s.box.left, s.box.top, s.box.right, s.box.bottom);
+    };
+    MakeBlank(bitmap, 120, 60);
+    for (const Shape& s : shapes) draw(canvas(), s);
+    for (const Shape& s : shapes) {
+        TBitmap alone;
+        MakeBlank(alone, 120, 60);
+        draw(alone.Canvas(), s);
+        for (int y = std::max(s.box.top, 0); y < std::min(s.box.bottom, 60); ++y)
+            for (int x = s.box.left; x < s.box.right; ++x)
+                ASSERT_EQ(bitmap.Pixel(x, y), alone.Pixel(x, y)) << s.box << " at " << x << "," << y;
+    }
+}
+
 TEST_F(Shapes, LineLeavesOutItsEndPixel) {
     struct Case {
         TPoint from, to, lastDrawn;
