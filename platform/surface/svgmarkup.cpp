@@ -54,11 +54,24 @@ void AppendEscaped(std::u16string& out, std::u16string_view text, bool attribute
 constexpr std::size_t kNumberChars = 32;
 constexpr std::size_t kColourChars = 7;
 
-// The decimal digits of v.
+// The decimal digits of v. Coordinates are mostly below 1000: those take no loop.
 char16_t* WriteDigits(char16_t* at, std::uint32_t v) {
+    auto digit = [](std::uint32_t d) { return char16_t(u'0' + d); };
+    if (v < 10) {
+        *at = digit(v);
+        return at + 1;
+    }
+    if (v < 100) {
+        at[0] = digit(v / 10), at[1] = digit(v % 10);
+        return at + 2;
+    }
+    if (v < 1000) {
+        at[0] = digit(v / 100), at[1] = digit(v / 10 % 10), at[2] = digit(v % 10);
+        return at + 3;
+    }
     int count = 1;
     for (std::uint32_t rest = v; rest >= 10; rest /= 10) ++count;
-    for (char16_t* p = at + count; p != at; v /= 10) *--p = char16_t(u'0' + v % 10);
+    for (char16_t* p = at + count; p != at; v /= 10) *--p = digit(v % 10);
     return at + count;
 }
 
