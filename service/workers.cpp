@@ -18,7 +18,7 @@ Workers::~Workers() {
 bool Workers::TrySubmit(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
-        if (jobs_.size() >= limit_) return false;
+        if (jobs_.size() + busy_ >= threads_.size() + limit_) return false;
         jobs_.push_back(std::move(job));
     }
     ready_.notify_one();
@@ -39,8 +39,11 @@ void Workers::Work() {
             if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            ++busy_;
         }
         job();
+        std::lock_guard lock(mutex_);
+        --busy_;
     }
 }
 

@@ -20,14 +20,15 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    // False when `queueLimit` jobs are already waiting.
+    // False when every worker is busy and `queueLimit` jobs are already waiting.
     bool TrySubmit(std::function<void()> job);
     std::size_t Queued() const;
 
 private:
     void Work();
 
-    std::size_t limit_;
+    std::size_t limit_;  // jobs that may wait, beyond one per worker
+    std::size_t busy_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;
