@@ -63,19 +63,24 @@ public:
             const DISPID id = IdOfName(object_, entry.Name);
             const std::vector<Variant> args = Arguments(entry);
             const TypeInfo& info = InfoOf(object_);
-            const bool put = !info.Find(id, InvokeKind::Func) && args.size() == 1 && info.Find(id, InvokeKind::PropertyPut);
-            if (!put) CheckPixels(at);
+            const FuncDesc* method = info.Find(id, InvokeKind::Func);
+            const FuncDesc* get = info.Find(id, InvokeKind::PropertyGet);
+            // A property with one value is a put (which fails for a read-only one, as in a script).
+            const bool put = !method && args.size() == 1 && (!get || get->Params.empty());
+            if (method && DrawsBitmap(*method)) CheckPixels(at);
             Check(InvokeMember(object_, id, put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET, args),
                   entry.Name);
         });
     }
 
     Variant Get(const Place& at, const Entry& entry) {
-        CheckPixels(at);
         Variant value;
         Guarded(at, [&] {
-            InvokeResult r = InvokeMember(object_, IdOfName(object_, entry.Name), DISPATCH_METHOD | DISPATCH_PROPERTYGET,
-                                          Arguments(entry));
+            const DISPID id = IdOfName(object_, entry.Name);
+            const TypeInfo& info = InfoOf(object_);
+            for (InvokeKind kind : {InvokeKind::PropertyGet, InvokeKind::Func})
+                if (const FuncDesc* f = info.Find(id, kind); f && DrawsBitmap(*f)) CheckPixels(at);
+            InvokeResult r = InvokeMember(object_, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Arguments(entry));
             Check(r, entry.Name);
             value = std::move(r.Value);
         });
@@ -144,13 +149,20 @@ private:
         return names;
     }
 
+    // Members that paint a bitmap: the picture outputs (a VARIANT of bytes), and
+    // those given a graph type (DummyGraph, Base64Out). SVG is text, whatever its size.
+    static bool DrawsBitmap(const FuncDesc& f) {
+        return f.Result.vt == VT_VARIANT ||
+               std::ranges::any_of(f.Params, [](const TypeDesc& t) { return t.Name == "TxGraphType"; });
+    }
+
     double Number(std::u16string_view name) {
         const InvokeResult r = InvokeByName(object_, name, DISPATCH_PROPERTYGET);
         return r.Value.vt() == VT_R8 || r.Value.vt() == VT_R4 ? r.Value.Real() : double(r.Value.Integer());
     }
 
-    // Refuses to draw a chart over the pixel limit (422): at a call that may draw
-    // or a get, with the size the object has then.
+    // Refuses to draw a chart over the pixel limit (422), with the size the object
+    // has when a member is about to paint.
     void CheckPixels(const Place& at) {
         const double width = Number(u"Width"), height = Number(u"Height"), scale = Number(u"Scale");
         const double pixels = std::round(width * scale) * std::round(height * scale);

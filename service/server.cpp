@@ -28,6 +28,7 @@ struct Exchange {
     bool Started = false;
     std::string Method, Path;
     std::string Body;
+    std::size_t Received = 0;
     bool TooLarge = false;
     std::string Tag;                      // the document's hash: cache key and ETag
     std::shared_ptr<const Reply> Drawn;   // set by the worker before it resumes the connection
@@ -170,6 +171,7 @@ struct Handlers {
             if (Is(x, "POST") && x.Path == "/chart") return MHD_Result(s.BeginBody(c, x));
         }
         if (*uploadSize > 0) return MHD_Result(s.ReadBody(c, x, upload, uploadSize));
+        if (x.TooLarge) return MHD_Result(s.TooLarge(c, x));
         return MHD_Result(s.Route(c, x));
     }
 };
@@ -226,11 +228,20 @@ int Server::BeginBody(MHD_Connection* c, Exchange& x) {
     return MHD_YES;
 }
 
-int Server::ReadBody(MHD_Connection* c, Exchange& x, const char* data, std::size_t* size) {
-    if (x.Body.size() + *size > options_.MaxBody) return TooLarge(c, x);
-    x.Body.append(data, *size);
+// A body without a length that passes the limit is not kept: the library answers
+// only once the request is complete, so the rest is read and dropped, up to four
+// times the limit, beyond which the connection is closed unanswered.
+int Server::ReadBody(MHD_Connection*, Exchange& x, const char* data, std::size_t* size) {
+    x.Received += *size;
+    if (x.Received > options_.MaxBody) {
+        x.Body.clear();
+        x.Body.shrink_to_fit();
+        x.TooLarge = true;
+    } else {
+        x.Body.append(data, *size);
+    }
     *size = 0;
-    return MHD_YES;
+    return x.Received > 4 * options_.MaxBody ? MHD_NO : MHD_YES;
 }
 
 int Server::TooLarge(MHD_Connection* c, Exchange& x) {
