@@ -30,6 +30,11 @@ private:
 
 [[noreturn]] inline void Fail(int status, std::string detail) { throw ProblemError({status, std::move(detail), {}, {}, {}}); }
 
+// The detail of 413.
+inline std::string TooLargeText(std::size_t maxBytes) {
+    return "The document is larger than " + std::to_string(maxBytes) + " bytes.";
+}
+
 // The problem as application/problem+json.
 std::string ProblemJson(const Problem& problem);
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "automation/draw.h"
-#include "platform/encoders/base64.h"
 #include "platform/text/utf.h"
 #include "service/compression.h"
 #include "service/jsonwriter.h"
 #include "service/problem.h"
 #include "service/schema.h"
+#include "service/urlforms.h"
 
 namespace pv::service {
 
@@ -245,7 +245,7 @@ int Server::ReadBody(MHD_Connection*, Exchange& x, const char* data, std::size_t
 }
 
 int Server::TooLarge(MHD_Connection* c, Exchange& x) {
-    return Send(c, x, ProblemOf(413, "The document is larger than " + std::to_string(options_.MaxBody) + " bytes."));
+    return Send(c, x, ProblemOf(413, TooLargeText(options_.MaxBody)));
 }
 
 int Server::Route(MHD_Connection* c, Exchange& x) {
@@ -277,12 +277,12 @@ int Server::ChartFromQuery(MHD_Connection* c, Exchange& x) {
     }
     const auto d = Argument(c, "d");
     if (!d) return Send(c, x, ProblemOf(400, "GET /chart takes the document as d= (Base64url of its raw-deflate bytes) or json=."));
-    const auto bytes = DecodeBase64Url(*d);
     std::string document;
-    const InflateFault fault = bytes ? InflateRaw(*bytes, options_.MaxBody, document) : InflateFault::Malformed;
-    if (fault == InflateFault::TooLarge) return TooLarge(c, x);
-    if (fault == InflateFault::Malformed)
-        return Send(c, x, ProblemOf(400, "d= is not Base64url of raw-deflate compressed bytes."));
+    try {
+        document = DocumentOfD(*d, options_.MaxBody);
+    } catch (const ProblemError& e) {
+        return Send(c, x, std::make_shared<const Reply>(ProblemReply(e.Details())));
+    }
     return Chart(c, x, std::move(document));
 }
 
