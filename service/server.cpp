@@ -35,6 +35,7 @@ struct Exchange {
     bool CacheHit = false;
     int Status = 0;
     std::size_t Bytes = 0;
+    const char* Ended = "";
     const char* RetryAfter = nullptr;
     const char* Allow = nullptr;
 };
@@ -130,12 +131,23 @@ void WriteLog(const Exchange& x) {
     json.Double(std::chrono::duration<double, std::milli>(Clock::now() - x.Start).count());
     json.Text("cache");
     json.Bool(x.CacheHit);
+    if (!x.Status) json.Field("ended", x.Ended);  // never answered: why
     json.EndObject();
     const std::string line = json.Result() + "\n";
     [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, line.data(), line.size());
 }
 
 bool Is(const Exchange& x, const char* method) { return x.Method == method; }
+
+const char* EndText(MHD_RequestTerminationCode code) {
+    switch (code) {
+    case MHD_REQUEST_TERMINATED_COMPLETED_OK: return "completed";
+    case MHD_REQUEST_TERMINATED_TIMEOUT_REACHED: return "idle timeout";
+    case MHD_REQUEST_TERMINATED_DAEMON_SHUTDOWN: return "server stopped";
+    case MHD_REQUEST_TERMINATED_CLIENT_ABORT: return "client closed";
+    default: return "malformed request or connection error";
+    }
+}
 
 }  // namespace
 
@@ -148,9 +160,10 @@ struct Handlers {
         return x;
     }
 
-    static void End(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    static void End(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode code) {
         auto* x = static_cast<Exchange*>(*state);
         if (!x) return;
+        x->Ended = EndText(code);
         static_cast<Server*>(cls)->Finish(*x);
         delete x;
         *state = nullptr;

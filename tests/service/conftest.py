@@ -8,4 +8,4 @@ def server():
     """One server with the default limits for every test that needs nothing else."""
     s = Server()
     yield s
-    assert s.stop() == 0, s.process.stderr.read()
+    assert s.stop() == 0, s.error_output()

@@ -9,6 +9,7 @@ import pathlib
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import zlib
 
@@ -21,8 +22,9 @@ class Server:
     """One plotvane-server process; its log lines (JSON) are collected as they come."""
 
     def __init__(self, *flags, port=0):
+        self.errors = tempfile.TemporaryFile("w+")  # a pipe nobody reads could fill and stop the server
         self.process = subprocess.Popen([SERVER, "--address=127.0.0.1", f"--port={port}", *flags],
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                        stdout=subprocess.PIPE, stderr=self.errors, text=True)
         first = json.loads(self.process.stdout.readline())
         assert first["event"] == "listening", first
         self.port = first["port"]
@@ -51,6 +53,10 @@ class Server:
     def post(self, document, **kw):
         return self.request("POST", "/chart", json.dumps(document).encode(), **kw)
 
+    def error_output(self):
+        self.errors.seek(0)
+        return self.errors.read()
+
     def stop(self, timeout=30):
         """SIGTERM; the exit status."""
         if self.process.poll() is None:
@@ -71,7 +77,7 @@ def running(*flags):
     try:
         yield server
     finally:
-        assert server.stop() == 0, server.process.stderr.read()
+        assert server.stop() == 0, server.error_output()
 
 
 def d_parameter(document):

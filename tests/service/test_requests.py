@@ -6,6 +6,7 @@ import base64
 import gzip
 import json
 import re
+import socket
 import time
 import urllib.parse
 
@@ -121,8 +122,13 @@ def test_one_json_log_line_per_request():
     with running() as server:
         server.post(DOCUMENT)
         server.request("GET", "/missing")
+        with socket.create_connection(("127.0.0.1", server.port)) as halfway:
+            halfway.sendall(b"GET /chart HTTP/1.1\r\nHost: x\r\n")  # and gone before the headers end
+            time.sleep(0.1)
         time.sleep(0.2)
-        first, second = server.log[:2]
+        first, second, third = server.log[:3]
         assert first["method"] == "POST" and first["status"] == 200 and first["bytes"] == len(python_pie("PNGPie")[0])
         assert first["ms"] > 0 and first["cache"] is False
         assert (second["method"], second["path"], second["status"]) == ("GET", "/missing", 404)
+        assert (third["status"], third["ended"]) == (0, "client closed")
+        assert "ended" not in first
