@@ -182,6 +182,9 @@ struct Handlers {
                 return MHD_Result(s.Send(c, x, ProblemOf(414, "The request target is longer than " +
                                                                   std::to_string(s.options_.MaxUrl) + " bytes.")));
             if (Is(x, "POST") && x.Path == "/chart") return MHD_Result(s.BeginBody(c, x));
+            // Answered once the request is complete: an answer queued with the
+            // headers alone makes the library close the connection after it.
+            return MHD_YES;
         }
         if (*uploadSize > 0) return MHD_Result(s.ReadBody(c, x, upload, uploadSize));
         if (x.TooLarge) return MHD_Result(s.TooLarge(c, x));

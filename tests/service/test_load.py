@@ -42,14 +42,19 @@ def run_clients(count, work):
 def test_32_clients_at_once_each_get_their_own_picture(server):
     def client(i):
         c = server.connection()
-        try:  # three requests on one kept-alive connection
-            return [server.post(client_document(i), connection=c) for _ in range(3)]
+        try:  # three requests on one kept-alive connection: the socket stays open and the same
+            answers, sockets = [], []
+            for _ in range(3):
+                answers.append(server.post(client_document(i), connection=c))
+                sockets.append(c.sock)
+            return answers, sockets
         finally:
             c.close()
 
-    for i, answers in enumerate(run_clients(32, client)):
+    for i, (answers, sockets) in enumerate(run_clients(32, client)):
         expected = python_picture(client_document(i))
         assert [(status, body == expected) for status, _, body in answers] == [(200, True)] * 3, i
+        assert sockets[0] is not None and sockets.count(sockets[0]) == 3, "kept alive"
 
 
 def test_500_idle_connections_do_not_keep_a_request_waiting(server):
