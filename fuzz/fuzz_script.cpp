@@ -24,8 +24,8 @@ using namespace pv;
 // Output members are run once, at the end; Save* would write files.
 bool IsOutput(std::string_view name) {
     return name.starts_with("Save") || name.starts_with("BMP") || name.starts_with("GIF") ||
-           name.starts_with("PNG") || name.starts_with("JPG") || name == "Base64Out" ||
-           name == "DummyGraph";
+           name.starts_with("PNG") || name.starts_with("JPG") || name.starts_with("SVG") ||
+           name == "Base64Out" || name == "DummyGraph";
 }
 
 Variant Argument(fuzz::ByteReader& in) {
@@ -81,7 +81,7 @@ constexpr Focus kBars{kBarMembers, "Bar"}, kLines{kLineMembers, "Line"};
 // The setters or the outputs; with a focus, only the kind's own.
 std::vector<Member> Members(bool outputs, const Focus* focus = nullptr) {
     std::vector<Member> list;
-    for (const FuncDesc& f : DrawFunctionTable()) {
+    for (const FuncDesc& f : Draw2FunctionTable()) {  // IDraw's members and IDraw2's
         if (f.Name.starts_with("Save") || IsOutput(f.Name) != outputs) continue;
         if (focus && !(outputs ? f.Name.ends_with(focus->outputs)
                                : std::ranges::find(focus->members, f.Name) != focus->members.end()))

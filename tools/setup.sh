@@ -14,6 +14,7 @@ packages=(
   chromium chromium-driver python3-selenium
   python3-venv python3-pip python3-numpy mypy ccache
   librsvg2-bin libxml2-utils
+  libmicrohttpd-dev libsimdjson-dev rapidjson-dev libxxhash-dev haproxy python3-jsonschema
   "$@"
 )
 missing=()

@@ -11,7 +11,7 @@ bash tools/setup.sh clang libclang-rt-14-dev
 
 build=build-sanitized
 seconds=${PV_FUZZ_SECONDS:-60}
-fuzzers=(fuzz_script fuzz_canvas fuzz_valuetext fuzz_png fuzz_png_reader)
+fuzzers=(fuzz_script fuzz_canvas fuzz_valuetext fuzz_png fuzz_png_reader fuzz_document)
 
 # Line tables are enough for the reports' stacks and build much faster than full
 # debug information; -O1 as the sanitizers advise.
@@ -20,7 +20,7 @@ fuzzers=(fuzz_script fuzz_canvas fuzz_valuetext fuzz_png fuzz_png_reader)
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
 SECONDS=0
 cmake --build "$build" --target test_text test_surface test_regional test_com test_encoders test_codecs \
-  test_engine test_automation plotvane svg_charts "${fuzzers[@]}"
+  test_engine test_automation plotvane svg_charts plotvane-server "${fuzzers[@]}"
 echo "sanitized build: ${SECONDS} s"
 
 export LC_ALL=C.UTF-8

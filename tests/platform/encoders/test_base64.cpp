@@ -37,5 +37,27 @@ TEST(Base64, LineBreakAfterEverySeventySixCharacters) {
     EXPECT_EQ(Encode(std::string(54, 'a')), full.substr(0, 72));
 }
 
+TEST(Base64, UnbrokenTextHasNoLineBreaks) {
+    const std::vector<std::uint8_t> bytes(200, 'a');
+    const std::string text = EncodeBase64(bytes, Base64Lines::Unbroken);
+    EXPECT_EQ(text.size(), 268u);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST(Base64, UrlTextDecodesWithAndWithoutPadding) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"Zg", "f"}, {"Zg==", "f"}, {"Zm8", "fo"}, {"Zm9v", "foo"}, {"Zm9vYmE", "fooba"}, {"-_-_", "\xFB\xFF\xBF"},
+    };
+    for (const auto& [text, bytes] : cases) {
+        const auto decoded = DecodeBase64Url(text);
+        ASSERT_TRUE(decoded) << text;
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), bytes) << text;
+    }
+}
+
+TEST(Base64, UrlTextRefusesOtherCharactersAndLengths) {
+    for (const char* text : {"+/+/", "Zm9v\n", "Z", "Zm9vY", "Zm 9v"}) EXPECT_FALSE(DecodeBase64Url(text)) << text;
+}
+
 }  // namespace
 }  // namespace pv

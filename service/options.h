@@ -1,0 +1,45 @@
+// The server's flags, each with a default that suits one machine:
+//
+//   --address=0.0.0.0      listening address (127.0.0.1: this machine only)
+//   --port=8080            0 takes a free port (the first log line names it)
+//   --threads=N            workers that draw (default: the cores)
+//   --queue=64             documents that may wait for a worker; beyond, 503
+//   --max-body=16777216    bytes of a document (a body, or a d= once inflated); beyond, 413
+//   --max-url=32768        bytes of a request's target; beyond, 414
+//   --max-pixels=25000000  Width x Height x Scale squared of a chart; beyond, 422
+//   --cache-bytes=67108864 recent answers kept in memory; 0 keeps none
+//   --idle-seconds=30      a keep-alive connection idle this long is closed
+//   --drain-seconds=20     on SIGTERM, the longest wait for requests in flight
+//   --max-connections=10000
+//   --io-threads=1         threads that read and write the connections
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "service/render.h"
+
+namespace pv::service {
+
+struct Options {
+    std::string Address = "0.0.0.0";
+    std::uint16_t Port = 8080;
+    unsigned Threads = 0;  // 0: the cores
+    std::size_t QueueLength = 64;
+    std::size_t MaxBody = 16 << 20;
+    std::size_t MaxUrl = 32 << 10;
+    Limits Render;
+    std::size_t CacheBytes = 64 << 20;
+    unsigned IdleSeconds = 30;
+    unsigned DrainSeconds = 20;
+    unsigned MaxConnections = 10000;
+    unsigned IoThreads = 1;
+};
+
+// Throws std::invalid_argument naming a flag that is unknown or has no valid value.
+Options ParseOptions(int argc, char** argv);
+
+std::string Usage();
+
+}  // namespace pv::service

@@ -1,0 +1,50 @@
+#include "service/problem.h"
+
+#include "service/jsonwriter.h"
+#include "service/reply.h"
+
+namespace pv::service {
+namespace {
+
+// The reason phrase of each status the server gives.
+std::string_view Title(int status) {
+    switch (status) {
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
+    case 422: return "Unprocessable Content";
+    case 503: return "Service Unavailable";
+    default: return "Internal Server Error";
+    }
+}
+
+}  // namespace
+
+std::string ProblemJson(const Problem& problem) {
+    JsonWriter json;
+    json.StartObject();
+    json.Field("type", "about:blank");
+    json.Field("title", Title(problem.Status));
+    json.Text("status");
+    json.Int(problem.Status);
+    json.Field("detail", problem.Detail);
+    if (!problem.Member.empty()) json.Field("member", problem.Member);
+    if (problem.Call) {
+        json.Text("call");
+        json.Uint64(*problem.Call);
+    }
+    if (problem.Get) {
+        json.Text("get");
+        json.Uint64(*problem.Get);
+    }
+    json.EndObject();
+    return json.Result();
+}
+
+Reply ProblemReply(const Problem& problem) {
+    return {problem.Status, "application/problem+json", ProblemJson(problem), {}};
+}
+
+}  // namespace pv::service

@@ -1,0 +1,205 @@
+#include "service/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "automation/draw.h"
+#include "service/document.h"
+#include "service/problem.h"
+#include "service/refusals.h"
+#include "service/results.h"
+#include "service/values.h"
+
+namespace pv::service {
+namespace {
+
+// Where a step stands in the document, for the problem of its failure.
+struct Place {
+    std::string_view Member;
+    std::optional<std::size_t> Call, Get;
+
+    [[noreturn]] void Fail(int status, std::string detail) const {
+        throw ProblemError({status, std::move(detail), std::string(Member), Call, Get});
+    }
+};
+
+void Refuse(const Place& at) {
+    if (Refused(at.Member)) at.Fail(400, RefusalText(at.Member));
+}
+
+void RefuseServerMembers(const Document& document) {
+    for (const Put& put : document.Puts) Refuse({put.Name, {}, {}});
+    for (std::size_t i = 0; i < document.Calls.size(); ++i) Refuse({document.Calls[i].Name, i, {}});
+    for (std::size_t i = 0; i < document.Gets.size(); ++i)
+        Refuse({document.Gets[i].Name, {}, document.GetIsList ? std::optional(i) : std::nullopt});
+}
+
+// Bulk forms, as the Python package has them: AddPoints adds one line's points
+// with AddPoint, and a missing last argument of these takes its default there.
+constexpr std::string_view kPointsAlias = "AddPoints";
+struct LastDefault {
+    std::string_view Member;
+    std::u16string_view Value;
+};
+constexpr LastDefault kLastDefaults[] = {{"AddData", u"R"}, {"AddPoint", u""}};
+
+class Script {
+public:
+    explicit Script(const Limits& limits) : draw_(Tdraw::Create()), object_(*draw_), limits_(limits) {}
+
+    void Put(const Place& at, simdjson::dom::element value) {
+        Guarded(at, [&] {
+            const Variant v = ToVariant(value);
+            Check(InvokeMember(object_, IdOfName(object_, at.Member), DISPATCH_PROPERTYPUT, {&v, 1}), at.Member);
+        });
+    }
+
+    void Call(const Place& at, const Entry& entry) {
+        const bool bulk = SameName(entry.Name, kPointsAlias) ||
+                          std::ranges::any_of(entry.Args, [](simdjson::dom::element a) { return a.is_array(); });
+        Guarded(at, [&] {
+            if (bulk) return CallRows(entry);
+            const DISPID id = IdOfName(object_, entry.Name);
+            const std::vector<Variant> args = Arguments(entry);
+            const TypeInfo& info = InfoOf(object_);
+            const FuncDesc* method = info.Find(id, InvokeKind::Func);
+            const FuncDesc* get = info.Find(id, InvokeKind::PropertyGet);
+            // A property with one value is a put (which fails for a read-only one, as in a script).
+            const bool put = !method && args.size() == 1 && (!get || get->Params.empty());
+            if (method && DrawsBitmap(*method)) CheckPixels(at);
+            Check(InvokeMember(object_, id, put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET, args),
+                  entry.Name);
+        });
+    }
+
+    Variant Get(const Place& at, const Entry& entry) {
+        Variant value;
+        Guarded(at, [&] {
+            const DISPID id = IdOfName(object_, entry.Name);
+            const TypeInfo& info = InfoOf(object_);
+            for (InvokeKind kind : {InvokeKind::PropertyGet, InvokeKind::Func})
+                if (const FuncDesc* f = info.Find(id, kind); f && DrawsBitmap(*f)) CheckPixels(at);
+            InvokeResult r = InvokeMember(object_, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Arguments(entry));
+            Check(r, entry.Name);
+            value = std::move(r.Value);
+        });
+        return value;
+    }
+
+private:
+    template <class Step>
+    static void Guarded(const Place& at, Step&& step) {
+        try {
+            step();
+        } catch (const CallFailure& f) {
+            at.Fail(400, f.what());
+        }
+    }
+
+    static void Check(const InvokeResult& r, std::string_view member) {
+        if (!r.ok()) throw FailureOf(r, member);
+    }
+
+    static std::vector<Variant> Arguments(const Entry& entry) {
+        std::vector<Variant> args;
+        for (simdjson::dom::element a : entry.Args) args.push_back(ToVariant(a));
+        return args;
+    }
+
+    // A method called once per row of its arguments' lists, every row checked first.
+    void CallRows(const Entry& entry) {
+        const std::string_view member = SameName(entry.Name, kPointsAlias) ? "AddPoint" : entry.Name;
+        const FuncDesc* method = InfoOf(object_).Find(IdOfName(object_, member), InvokeKind::Func);
+        if (!method) Check({.hr = DISP_E_MEMBERNOTFOUND, .Value = {}, .Excep = {}, .ArgErr = 0}, entry.Name);
+        std::vector<simdjson::dom::element> args = entry.Args;
+        std::vector<std::string> names = ParameterNames(*method);
+        std::vector<JsonColumn> columns;
+        for (std::size_t i = 0; i < args.size() && i < names.size(); ++i) columns.emplace_back(names[i], args[i]);
+        const LastDefault* last = std::ranges::find_if(kLastDefaults, [&](const LastDefault& d) { return SameName(d.Member, method->Name); });
+        std::optional<SingleText> fallback;
+        if (args.size() + 1 == names.size() && last != std::end(kLastDefaults)) fallback.emplace(names.back(), last->Value);
+        if (args.size() + (fallback ? 1 : 0) != names.size())
+            Check({.hr = DISP_E_BADPARAMCOUNT, .Value = {}, .Excep = {}, .ArgErr = 0}, entry.Name);
+        std::vector<const Column*> view;
+        for (const JsonColumn& c : columns) view.push_back(&c);
+        if (fallback) view.push_back(&*fallback);
+        Check(pv::CallRows(object_, *method, BulkRows(*method, entry.Name, view)), entry.Name);
+    }
+
+    // One text for every row: the default of a bulk call's last argument.
+    class SingleText final : public Column {
+    public:
+        SingleText(std::string argument, std::u16string_view text) : Column(std::move(argument), true), text_(text) {}
+        std::size_t Size() const override { return 1; }
+        Variant Item(std::size_t) const override { return Variant(BSTR(text_)); }
+
+    private:
+        std::u16string_view text_;
+    };
+
+    static std::vector<std::string> ParameterNames(const FuncDesc& f) {
+        std::vector<std::string> names;
+        std::string_view rest = f.ParamNames;
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find(' '), rest.size());
+            if (end > 0) names.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        return names;
+    }
+
+    // Members that paint a bitmap: the picture outputs (a VARIANT of bytes), and
+    // those given a graph type (DummyGraph, Base64Out). SVG is text, whatever its size.
+    static bool DrawsBitmap(const FuncDesc& f) {
+        return f.Result.vt == VT_VARIANT ||
+               std::ranges::any_of(f.Params, [](const TypeDesc& t) { return t.Name == "TxGraphType"; });
+    }
+
+    double Number(std::u16string_view name) {
+        const InvokeResult r = InvokeByName(object_, name, DISPATCH_PROPERTYGET);
+        return r.Value.vt() == VT_R8 || r.Value.vt() == VT_R4 ? r.Value.Real() : double(r.Value.Integer());
+    }
+
+    // Refuses to draw a chart over the pixel limit (422), with the size the object
+    // has when a member is about to paint.
+    void CheckPixels(const Place& at) {
+        const double width = Number(u"Width"), height = Number(u"Height"), scale = Number(u"Scale");
+        const double pixels = std::round(width * scale) * std::round(height * scale);
+        if (pixels > double(limits_.MaxPixels))
+            at.Fail(422, "The chart of " + std::to_string(int(width)) + " x " + std::to_string(int(height)) +
+                             " pixels at Scale " + std::to_string(scale).substr(0, 4) + " has " +
+                             std::to_string(std::uint64_t(pixels)) + " pixels, over the limit of " +
+                             std::to_string(limits_.MaxPixels) + ".");
+    }
+
+    ComPtr<Tdraw> draw_;
+    IDispatch& object_;
+    const Limits& limits_;
+};
+
+Reply Run(const Document& document, const Limits& limits) {
+    RefuseServerMembers(document);
+    Script script(limits);
+    for (const Put& put : document.Puts) script.Put({put.Name, {}, {}}, put.Value);
+    for (std::size_t i = 0; i < document.Calls.size(); ++i) script.Call({document.Calls[i].Name, i, {}}, document.Calls[i]);
+    std::vector<Result> results;
+    for (std::size_t i = 0; i < document.Gets.size(); ++i) {
+        const Entry& get = document.Gets[i];
+        results.push_back({get.Name, script.Get({get.Name, {}, document.GetIsList ? std::optional(i) : std::nullopt}, get)});
+    }
+    return document.GetIsList ? ListReply(results) : SingleReply(results.front());
+}
+
+}  // namespace
+
+Reply RenderDocument(std::string_view json, const Limits& limits) {
+    try {
+        const Document document(json);
+        return Run(document, limits);
+    } catch (const ProblemError& e) {
+        return ProblemReply(e.Details());
+    }
+}
+
+}  // namespace pv::service

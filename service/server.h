@@ -1,0 +1,67 @@
+// The HTTP server (libmicrohttpd): routes, limits, caching and the log. Requests
+// are read and written by the library's own thread; a chart is drawn by a worker
+// while its connection is suspended, so idle and slow connections cost no worker.
+//
+//   POST /chart            the document as the body
+//   GET  /chart?d=...      Base64url of the document's raw-deflate bytes
+//   GET  /chart?json=...   the document as URL-encoded text
+//   GET  /members          JSON Schema of the document
+//   GET  /healthz, /readyz, /metrics
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "service/cache.h"
+#include "service/metrics.h"
+#include "service/options.h"
+#include "service/workers.h"
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace pv::service {
+
+struct Exchange;
+
+class Server {
+public:
+    // Listens at once; throws std::runtime_error when it cannot.
+    explicit Server(const Options& options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    std::uint16_t Port() const { return port_; }
+
+    // Readiness goes false and the listening socket closes; waits until the
+    // requests in flight are answered or `deadline` passes. True if all were.
+    bool Drain(std::chrono::seconds deadline);
+
+private:
+    friend struct Handlers;
+    int BeginBody(MHD_Connection* c, Exchange& x);
+    int ReadBody(MHD_Connection* c, Exchange& x, const char* data, std::size_t* size);
+    int TooLarge(MHD_Connection* c, Exchange& x);
+    int Route(MHD_Connection* c, Exchange& x);
+    int ChartFromQuery(MHD_Connection* c, Exchange& x);
+    int Chart(MHD_Connection* c, Exchange& x, std::string document);
+    int Draw(MHD_Connection* c, Exchange& x, std::string document);
+    int Send(MHD_Connection* c, Exchange& x, std::shared_ptr<const Reply> reply);
+    void Finish(Exchange& x);
+
+    Options options_;
+    Metrics metrics_;
+    ResultCache cache_;
+    std::string schema_;
+    std::atomic<bool> ready_{true};
+    std::atomic<std::size_t> inFlight_{0};
+    std::unique_ptr<Workers> workers_;
+    MHD_Daemon* daemon_ = nullptr;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace pv::service

@@ -1,0 +1,117 @@
+"""Starting the real plotvane-server on a free loopback port, and talking to it over HTTP."""
+
+import base64
+import contextlib
+import http.client
+import json
+import os
+import pathlib
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import zlib
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SERVER = os.environ.get("PV_SERVER", str(ROOT / "build" / "service" / "plotvane-server"))
+sys.path.insert(0, str(ROOT / "examples"))
+
+
+class Server:
+    """One plotvane-server process; its log lines (JSON) are collected as they come."""
+
+    def __init__(self, *flags, port=0):
+        self.errors = tempfile.TemporaryFile("w+")  # a pipe nobody reads could fill and stop the server
+        self.process = subprocess.Popen([SERVER, "--address=127.0.0.1", f"--port={port}", *flags],
+                                        stdout=subprocess.PIPE, stderr=self.errors, text=True)
+        first = json.loads(self.process.stdout.readline())
+        assert first["event"] == "listening", first
+        self.port = first["port"]
+        self.log = []
+        self.reader = threading.Thread(target=self._read_log, daemon=True)
+        self.reader.start()
+
+    def _read_log(self):
+        for line in self.process.stdout:
+            self.log.append(json.loads(line))
+
+    def connection(self, timeout=30):
+        return http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+
+    def request(self, method, target, body=None, headers=None, connection=None):
+        """(status, headers as a dict with lower-case names, body bytes)."""
+        c = connection or self.connection()
+        try:
+            c.request(method, target, body=body, headers=headers or {})
+            r = c.getresponse()
+            return r.status, {k.lower(): v for k, v in r.getheaders()}, r.read()
+        finally:
+            if connection is None:
+                c.close()
+
+    def post(self, document, **kw):
+        return self.request("POST", "/chart", json.dumps(document).encode(), **kw)
+
+    def error_output(self):
+        self.errors.seek(0)
+        return self.errors.read()
+
+    def stop(self, timeout=30):
+        """SIGTERM; the exit status."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+        code = self.process.wait(timeout)
+        self.reader.join(5)
+        return code
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait(10)
+
+
+@contextlib.contextmanager
+def running(*flags):
+    server = Server(*flags)
+    try:
+        yield server
+    finally:
+        assert server.stop() == 0, server.error_output()
+
+
+def d_parameter(document):
+    """The document as GET /chart?d= takes it: Base64url of its raw-deflate bytes."""
+    z = zlib.compressobj(9, zlib.DEFLATED, -15)
+    raw = z.compress(json.dumps(document).encode()) + z.flush()
+    return base64.urlsafe_b64encode(raw).decode().rstrip("=")
+
+
+class Recorder:
+    """Stands in for a Draw object and writes down what a script does to it as a chart document:
+    puts before the first call as the document's own keys, everything after as "calls"."""
+
+    def __init__(self):
+        object.__setattr__(self, "document", {})
+        object.__setattr__(self, "calls", [])
+
+    def __setattr__(self, name, value):
+        if self.calls:
+            self.calls.append([name, value])
+        else:
+            self.document[name] = value
+
+    def __getattr__(self, name):
+        return lambda *args: self.calls.append([name, *args])
+
+    def add_data(self, names, values, colours=None):
+        self.calls.append(["AddData", list(names), list(values)] + ([list(colours)] if colours is not None else []))
+
+    def add_points(self, xs, ys, colour, name=""):
+        self.calls.append(["AddPoints", list(xs), list(ys), colour, name])
+
+    def add_grouped_data(self, groups, names, values, colours):
+        self.calls.append(["AddGroupedData", list(groups), list(names), list(values), list(colours)])
+
+    def with_get(self, get):
+        return {**self.document, "calls": self.calls, "get": get}
