@@ -219,7 +219,10 @@ Server::Server(const Options& options)
 }
 
 Server::~Server() {
-    workers_.reset();  // every job done: no connection stays suspended
+    // Every job done, so no connection stays suspended when the library stops. The
+    // library's thread still runs meanwhile: a request that comes on a kept-alive
+    // connection now is refused by the stopped workers, not given to freed ones.
+    workers_->Stop();
     if (daemon_) MHD_stop_daemon(daemon_);
 }
 
@@ -333,8 +336,9 @@ int Server::Draw(MHD_Connection* c, Exchange& x, std::string document) {
     };
     if (!workers_->TrySubmit(std::move(job))) {
         x.RetryAfter = "1";
-        x.Drawn = ProblemOf(503, "Every worker is busy and " + std::to_string(options_.QueueLength) +
-                                     " documents are waiting: try again shortly.");
+        x.Drawn = ProblemOf(503, ready_ ? "Every worker is busy and " + std::to_string(options_.QueueLength) +
+                                              " documents are waiting: try again shortly."
+                                        : std::string("The server is stopping: try again shortly."));
         MHD_resume_connection(c);
     }
     return MHD_YES;

@@ -6,19 +6,20 @@ Workers::Workers(unsigned threads, std::size_t queueLimit) : limit_(queueLimit) 
     for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
-Workers::~Workers() {
+void Workers::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     ready_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
 }
 
 bool Workers::TrySubmit(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
-        if (jobs_.size() + busy_ >= threads_.size() + limit_) return false;
+        if (stopping_ || jobs_.size() + busy_ >= threads_.size() + limit_) return false;
         jobs_.push_back(std::move(job));
     }
     ready_.notify_one();

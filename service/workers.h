@@ -16,11 +16,13 @@ namespace pv::service {
 class Workers {
 public:
     Workers(unsigned threads, std::size_t queueLimit);
-    ~Workers();  // finishes the jobs queued, then joins
+    ~Workers() { Stop(); }
+    // Finishes the jobs queued and joins the workers; from then on every job is refused.
+    void Stop();
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    // False when every worker is busy and `queueLimit` jobs are already waiting.
+    // False when every worker is busy and `queueLimit` jobs are already waiting, or once stopped.
     bool TrySubmit(std::function<void()> job);
     std::size_t Queued() const;
 

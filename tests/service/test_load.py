@@ -84,7 +84,9 @@ def in_flight(server):
 def test_sigterm_answers_every_request_in_flight_then_exits_0():
     server = Server("--threads=2")
     try:
-        documents = [client_document(i, points=20000) for i in range(8)]
+        # Heavy enough that all eight are still drawing or queued when the signal comes,
+        # even on a machine busy with other work.
+        documents = [client_document(i, points=80000) for i in range(8)]
         results = [None] * 8
         threads = [threading.Thread(target=lambda i=i: results.__setitem__(i, server.post(documents[i])))
                    for i in range(8)]
@@ -109,3 +111,39 @@ def test_sigterm_answers_every_request_in_flight_then_exits_0():
         assert any(line.get("event") == "draining" for line in server.log)
     finally:
         server.kill()
+
+
+def test_kept_alive_connections_that_go_on_asking_through_a_stop():
+    """Requests that come on kept-alive connections while the server stops are answered
+    (or refused while it stops) and it still exits 0. A race, so several rounds."""
+    for _ in range(4):
+        server = Server("--threads=2")
+        stop, outcomes = threading.Event(), []
+
+        def ask(i):
+            c = server.connection(timeout=10)
+            for n in range(100000):
+                if stop.is_set():
+                    break
+                try:
+                    status, headers, _ = server.request("POST", "/chart", json.dumps(client_document(i + n)).encode(),
+                                                        connection=c)
+                    outcomes.append(status)
+                    if headers.get("connection") == "close":
+                        break
+                except (OSError, http.client.HTTPException):
+                    break
+            c.close()
+
+        try:
+            threads = [threading.Thread(target=ask, args=(i,)) for i in range(4)]
+            for t in threads:
+                t.start()
+            time.sleep(0.3)
+            assert server.stop() == 0
+            stop.set()
+            for t in threads:
+                t.join(30)
+            assert outcomes and set(outcomes) <= {200, 503}, sorted(set(outcomes))
+        finally:
+            server.kill()
