@@ -58,10 +58,10 @@ bool IsText(py::handle source) {
 
 }  // namespace
 
-Column::Column(std::string call, std::string argument, py::handle source, bool single)
-    : call_(std::move(call)), argument_(std::move(argument)),
-      source_(py::reinterpret_borrow<py::object>(source)), single_(single) {
-    if (single_) return;
+PyColumn::PyColumn(std::string call, std::string argument, py::handle source, bool single)
+    : Column(std::move(argument), single), call_(std::move(call)),
+      source_(py::reinterpret_borrow<py::object>(source)) {
+    if (single) return;
     if (PyObject_CheckBuffer(source.ptr()) && !IsText(source)) {
         auto view = std::make_unique<Py_buffer>();
         if (PyObject_GetBuffer(source.ptr(), view.get(), PyBUF_STRIDES | PyBUF_FORMAT) != 0)
@@ -84,43 +84,36 @@ Column::Column(std::string call, std::string argument, py::handle source, bool s
     size_ = std::size_t(n);
 }
 
-void Column::Release::operator()(Py_buffer* view) const {
+void PyColumn::Release::operator()(Py_buffer* view) const {
     PyBuffer_Release(view);
     delete view;
 }
 
-void Column::Fail(const std::string& what) const {
-    Raise(Errors().ArgumentError, call_ + ": " + argument_ + ": " + what, DISP_E_TYPEMISMATCH);
+void PyColumn::Fail(const std::string& what) const {
+    Raise(Errors().ArgumentError, call_ + ": " + Argument() + ": " + what, DISP_E_TYPEMISMATCH);
 }
 
-Variant Column::BufferItem(std::size_t i) const {
+Variant PyColumn::BufferItem(std::size_t i) const {
     const Py_ssize_t stride = buffer_->strides ? buffer_->strides[0] : buffer_->itemsize;
     return NumberAt(static_cast<const char*>(buffer_->buf) + Py_ssize_t(i) * stride, format_);
 }
 
-Variant Column::Item(std::size_t i) const {
-    if (single_) return ToVariant(source_);
+Variant PyColumn::Value(std::size_t i) const {
+    if (Single()) return ToVariant(source_);
     if (buffer_) return BufferItem(i);
     py::object item = py::reinterpret_steal<py::object>(PySequence_GetItem(source_.ptr(), Py_ssize_t(i)));
     if (!item) throw py::error_already_set();
     return ToVariant(item);
 }
 
-Variant Column::At(std::size_t i, VARTYPE to) const {
-    auto where = [&] { return single_ ? argument_ : argument_ + "[" + std::to_string(i) + "]"; };
-    Variant item;
+Variant PyColumn::Item(std::size_t i) const {
     try {
-        item = Item(i);
+        return Value(i);
     } catch (py::error_already_set& e) {
         if (!e.matches(Errors().ArgumentError)) throw;
-        Raise(Errors().ArgumentError, call_ + ": " + where() + ": " + py::str(e.value()).cast<std::string>(),
-              HRESULT(py::cast<std::uint32_t>(e.value().attr("hresult"))));
+        throw CallFailure(FailureKind::Argument, py::str(e.value()).cast<std::string>(),
+                          HRESULT(py::cast<std::uint32_t>(e.value().attr("hresult"))));
     }
-    Variant out;
-    const HRESULT hr = ChangeType(item, to, out);
-    if (hr == DISP_E_OVERFLOW) Raise(Errors().ArgumentError, call_ + ": " + where() + ": Overflow", hr);
-    if (Failed(hr)) Raise(Errors().ArgumentError, call_ + ": " + where() + ": Type mismatch", hr);
-    return out;
 }
 
 }  // namespace pv::python

@@ -9,33 +9,28 @@
 #include <memory>
 #include <string>
 
-#include "platform/com/variant.h"
+#include "automation/hostcalls.h"
 #include "python/variants.h"
 
 namespace pv::python {
 
-class Column {
+class PyColumn final : public Column {
 public:
     // `call` and `argument` name the column in errors ("add_points: ys[3]: ...").
-    Column(std::string call, std::string argument, py::handle source, bool single = false);
+    PyColumn(std::string call, std::string argument, py::handle source, bool single = false);
 
-    bool Single() const { return single_; }
-    std::size_t Size() const { return size_; }
-    const std::string& Argument() const { return argument_; }
-
-    // Row `i` coerced to `to` by the rules of a single call's argument; raises
-    // plotvane.ArgumentError naming the argument and row.
-    Variant At(std::size_t i, VARTYPE to) const;
+    std::size_t Size() const override { return size_; }
+    // Raises CallFailure (Argument) for an item of no automation type.
+    Variant Item(std::size_t i) const override;
 
 private:
-    Variant Item(std::size_t i) const;
+    Variant Value(std::size_t i) const;
     Variant BufferItem(std::size_t i) const;
     [[noreturn]] void Fail(const std::string& what) const;
 
-    std::string call_, argument_;
+    std::string call_;
     py::object source_;
-    bool single_;
-    std::size_t size_ = 0;
+    std::size_t size_ = 1;
     struct Release {
         void operator()(Py_buffer* view) const;
     };

@@ -27,9 +27,9 @@
 #include <memory>
 #include <mutex>
 #include <span>
-#include <sstream>
 
 #include "automation/draw.h"
+#include "automation/hostcalls.h"
 #include "platform/com/client.h"
 #include "platform/surface/surface.h"
 #include "platform/text/utf.h"
@@ -39,46 +39,15 @@
 namespace pv::python {
 namespace {
 
-std::string Hex(HRESULT hr) {
-    std::ostringstream s;
-    s << "0x" << std::hex << std::uppercase << std::uint32_t(hr);
-    return s.str();
-}
+// A failed call as the module's exception (the translator below raises it).
+[[noreturn]] void RaiseFailure(const InvokeResult& r, const std::string& member) { throw FailureOf(r, member); }
 
-// Turns a failed Invoke into the module's exception.
-[[noreturn]] void RaiseFailure(const InvokeResult& r, const std::string& member) {
-    const std::string argument = " (argument " + std::to_string(r.ArgErr + 1) + ")";
-    switch (r.hr) {
-    case DISP_E_EXCEPTION:
-        Raise(Errors().Error, ToUtf8(r.Excep.Description), r.Excep.Scode, r.Excep.Source);
-    case DISP_E_UNKNOWNNAME:
-        Raise(Errors().MemberError, "Unknown name: " + member, r.hr);
-    case DISP_E_MEMBERNOTFOUND:
-        Raise(Errors().MemberError, "Member not found: " + member + " cannot be used this way", r.hr);
-    case DISP_E_BADPARAMCOUNT:
-        Raise(Errors().ArgumentError, "Invalid number of parameters: " + member, r.hr);
-    case DISP_E_TYPEMISMATCH:
-        Raise(Errors().ArgumentError, "Type mismatch: " + member + argument, r.hr);
-    case DISP_E_OVERFLOW:
-        Raise(Errors().ArgumentError, "Overflow: " + member + argument, r.hr);
-    case DISP_E_PARAMNOTFOUND:
-        Raise(Errors().ArgumentError, "Parameter not found: " + member, r.hr);
-    default:
-        Raise(Errors().Error, member + " failed with status " + Hex(r.hr), r.hr);
+py::handle ErrorType(FailureKind kind) {
+    switch (kind) {
+    case FailureKind::Name: return Errors().MemberError;
+    case FailureKind::Argument: return Errors().ArgumentError;
+    default: return Errors().Error;
     }
-}
-
-std::vector<DISPID> IdsOfNames(IDispatch& object, const std::vector<BSTR>& names) {
-    std::vector<std::u16string_view> views(names.begin(), names.end());
-    std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
-    const HRESULT hr = object.GetIDsOfNames(IID_NULL, views, 0, ids);
-    if (Failed(hr)) {
-        std::string unknown;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            if (ids[i] == DISPID_UNKNOWN) unknown += (unknown.empty() ? "" : ", ") + ToUtf8(names[i]);
-        RaiseFailure(InvokeResult{.hr = hr, .Value = {}, .Excep = {}, .ArgErr = 0}, unknown);
-    }
-    return ids;
 }
 
 // The IntEnum classes of the interface's enumerations, by name.
@@ -100,12 +69,6 @@ py::object ResultOf(const FuncDesc* f, const Variant& value) {
     }
 }
 
-const TypeInfo& InfoOf(IDispatch& object) {
-    const TypeInfo* info = nullptr;
-    if (Failed(object.GetTypeInfo(0, 0, info)) || !info) throw std::runtime_error("no type information");
-    return *info;
-}
-
 // A Draw object with the lock that keeps one Python thread at a time on it.
 struct Shared {
     ComPtr<IDispatch> object;
@@ -119,27 +82,11 @@ struct Shared {
         return InvokeMember(*object, id, flags, args, named);
     }
 
-    // One call of a method's accessor per row of arguments already coerced to
-    // its parameter types, as Invoke would call it; stops at the first failure.
+    // One call of a method's accessor per row of arguments already coerced.
     InvokeResult CallRows(const FuncDesc& method, std::span<const Variant> rows) const {
         py::gil_scoped_release unlocked;
         std::lock_guard one(*lock);
-        const std::size_t width = method.Params.size();
-        Variant none;
-        for (std::size_t at = 0; at < rows.size(); at += width) {
-            const HRESULT hr = method.Call(*object, rows.subspan(at, width), none);
-            if (Failed(hr)) {
-                InvokeResult r;
-                r.hr = DISP_E_EXCEPTION;
-                r.Excep.Scode = hr;
-                if (auto info = GetErrorInfo()) {
-                    r.Excep.Source = std::move(info->Source);
-                    r.Excep.Description = std::move(info->Description);
-                }
-                return r;
-            }
-        }
-        return {};
+        return pv::CallRows(*object, method, rows);
     }
 };
 
@@ -174,7 +121,7 @@ public:
 
     py::object GetAttr(const std::string& name) const {
         if (name.starts_with("__")) throw py::attribute_error(name);
-        const DISPID id = IdsOfNames(*object_.object, {FromUtf8(name)})[0];
+        const DISPID id = IdOfName(*object_.object, name);
         const FuncDesc* get = InfoOf(*object_.object).Find(id, InvokeKind::PropertyGet);
         if (!get || !get->Params.empty()) return py::cast(Member{object_, id, name});
         const InvokeResult r = object_.Invoke(id, DISPATCH_PROPERTYGET, {});
@@ -183,7 +130,7 @@ public:
     }
 
     void SetAttr(const std::string& name, py::handle value) {
-        const DISPID id = IdsOfNames(*object_.object, {FromUtf8(name)})[0];
+        const DISPID id = IdOfName(*object_.object, name);
         const Variant v = ToVariant(value);
         const InvokeResult r = object_.Invoke(id, DISPATCH_PROPERTYPUT, {&v, 1});
         if (!r.ok()) RaiseFailure(r, name);
@@ -200,51 +147,27 @@ public:
     }
 
     // Calls `member` once per row of `columns` (its arguments in order).
-    void AddRows(const std::string& call, const std::string& member, const std::vector<Column>& columns) {
-        const DISPID id = IdsOfNames(*object_.object, {FromUtf8(member)})[0];
-        const FuncDesc& f = *InfoOf(*object_.object).Find(id, InvokeKind::Func);
-        const std::size_t rows = RowCount(call, columns), width = columns.size();
-        std::vector<Variant> values(rows * width);
-        for (std::size_t c = 0; c < width; ++c) {
-            const VARTYPE type = f.Params[c].vt;
-            if (columns[c].Single()) {
-                const Variant v = columns[c].At(0, type);
-                for (std::size_t r = 0; r < rows; ++r) values[r * width + c] = v;
-            } else {
-                for (std::size_t r = 0; r < rows; ++r) values[r * width + c] = columns[c].At(r, type);
-            }
-        }
-        const InvokeResult r = object_.CallRows(f, values);
+    void AddRows(const std::string& call, const std::string& member, const std::vector<PyColumn>& columns) {
+        const FuncDesc& f = *InfoOf(*object_.object).Find(IdOfName(*object_.object, member), InvokeKind::Func);
+        std::vector<const Column*> view;
+        for (const PyColumn& c : columns) view.push_back(&c);
+        const InvokeResult r = object_.CallRows(f, BulkRows(f, call, view));
         if (!r.ok()) RaiseFailure(r, member);
     }
 
 private:
-    static std::size_t RowCount(const std::string& call, const std::vector<Column>& columns) {
-        const Column* first = nullptr;
-        for (const Column& c : columns) {
-            if (c.Single()) continue;
-            if (!first) first = &c;
-            else if (c.Size() != first->Size())
-                Raise(Errors().ArgumentError,
-                      call + ": " + c.Argument() + " has " + std::to_string(c.Size()) + " items where " +
-                          first->Argument() + " has " + std::to_string(first->Size()),
-                      DISP_E_BADPARAMCOUNT);
-        }
-        return first ? first->Size() : 0;
-    }
-
     Shared object_;
 };
 
 // Colours of AddData: "R" asks for the next random colour, as a single call does.
-Column ColoursOf(const std::string& call, py::handle colours) {
-    if (colours.is_none()) return Column(call, "colours", py::str("R"), true);
-    return Column(call, "colours", colours);
+PyColumn ColoursOf(const std::string& call, py::handle colours) {
+    if (colours.is_none()) return PyColumn(call, "colours", py::str("R"), true);
+    return PyColumn(call, "colours", colours);
 }
 
 void AddData(Draw& d, py::handle names, py::handle values, py::handle colours) {
     const std::string call = "add_data";
-    std::vector<Column> columns;
+    std::vector<PyColumn> columns;
     columns.emplace_back(call, "names", names);
     columns.emplace_back(call, "values", values);
     columns.push_back(ColoursOf(call, colours));
@@ -253,7 +176,7 @@ void AddData(Draw& d, py::handle names, py::handle values, py::handle colours) {
 
 void AddPoints(Draw& d, py::handle xs, py::handle ys, py::handle colour, py::handle name) {
     const std::string call = "add_points";
-    std::vector<Column> columns;
+    std::vector<PyColumn> columns;
     columns.emplace_back(call, "xs", xs);
     columns.emplace_back(call, "ys", ys);
     columns.emplace_back(call, "colour", colour, true);
@@ -263,7 +186,7 @@ void AddPoints(Draw& d, py::handle xs, py::handle ys, py::handle colour, py::han
 
 void AddGroupedData(Draw& d, py::handle groups, py::handle names, py::handle values, py::handle colours) {
     const std::string call = "add_grouped_data";
-    std::vector<Column> columns;
+    std::vector<PyColumn> columns;
     columns.emplace_back(call, "groups", groups);
     columns.emplace_back(call, "names", names);
     columns.emplace_back(call, "values", values);
@@ -317,6 +240,13 @@ PYBIND11_MODULE(_plotvane, m) {
     m.attr("Error") = errors.Error;
     m.attr("MemberError") = errors.MemberError;
     m.attr("ArgumentError") = errors.ArgumentError;
+    py::register_exception_translator([](std::exception_ptr failure) {
+        try {
+            if (failure) std::rethrow_exception(failure);
+        } catch (const CallFailure& f) {
+            SetError(ErrorType(f.Kind), f.what(), f.Status, f.Source);
+        }
+    });
 
     py::class_<Member>(m, "Member")
         .def("__call__", &Member::Call)

@@ -10,11 +10,15 @@ ErrorTypes& Errors() {
     return types;
 }
 
-void Raise(py::handle type, const std::string& message, HRESULT hr, const BSTR& source) {
+void SetError(py::handle type, const std::string& message, HRESULT hr, const BSTR& source) {
     py::object error = py::reinterpret_borrow<py::object>(type)(message);
     error.attr("hresult") = std::uint32_t(hr);
     error.attr("source") = FromBstr(source);
     PyErr_SetObject(type.ptr(), error.ptr());
+}
+
+void Raise(py::handle type, const std::string& message, HRESULT hr, const BSTR& source) {
+    SetError(type, message, hr, source);
     throw py::error_already_set();
 }
 

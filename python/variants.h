@@ -18,14 +18,16 @@ py::object FromVariant(const Variant& value);
 BSTR ToBstr(py::handle text);
 py::str FromBstr(const BSTR& text);
 
-// The exception classes of the module; Raise throws one of them as
-// py::error_already_set with its `hresult` (unsigned) and `source` set.
+// The exception classes of the module; SetError sets one of them as the
+// interpreter's error, with its `hresult` (unsigned) and `source` set, and Raise
+// throws it as py::error_already_set.
 struct ErrorTypes {
     py::handle Error;          // member failures (E_UNEXPECTED with a message)
     py::handle MemberError;    // also an AttributeError: unknown or unusable name
     py::handle ArgumentError;  // also a TypeError: wrong argument count, type or range
 };
 ErrorTypes& Errors();
+void SetError(py::handle type, const std::string& message, HRESULT hr, const BSTR& source = {});
 [[noreturn]] void Raise(py::handle type, const std::string& message, HRESULT hr,
                         const BSTR& source = {});
 
