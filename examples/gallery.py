@@ -219,6 +219,12 @@ GALLERY = [
 def draw(entry: Entry, href: Callable[[int], str]) -> plotvane.Draw:
     """A Draw object set up for the entry, the k-th element linked to href(k)."""
     d = plotvane.Draw()
+    set_up(d, entry, href)
+    return d
+
+
+def set_up(d: Any, entry: Entry, href: Callable[[int], str]) -> None:
+    """Gives d (a Draw, or anything that takes its puts and calls) the entry's settings and data."""
     d.SetImageMapParams(entry.name, True, True, True)
     for name, value in entry.settings.items():
         setattr(d, name, value)
@@ -230,7 +236,6 @@ def draw(entry: Entry, href: Callable[[int], str]) -> plotvane.Draw:
         links += 1
 
     entry.data(d, link)
-    return d
 
 
 @dataclass(frozen=True)

@@ -1,0 +1,209 @@
+#include "node/draw.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "automation/draw.h"
+#include "node/columns.h"
+#include "node/members.h"
+#include "node/render.h"
+#include "node/values.h"
+
+namespace pv::node {
+namespace {
+
+// What V8 is told a Draw object holds natively (its engine and lists, as
+// BM_DrawObjectBytes measures a new one), so that dropped objects are collected
+// before their native memory piles up.
+constexpr std::int64_t kHeldBytes = 64 * 1024;
+
+const MemberEntry& EntryOf(const Napi::CallbackInfo& info) { return *static_cast<const MemberEntry*>(info.Data()); }
+
+// Argument `index` (from 0) of a call of `member` as the VARIANT it travels as.
+Variant ArgumentOf(const Napi::Value& value, std::string_view member, std::size_t index) {
+    try {
+        return ToVariant(value);
+    } catch (const CallFailure& f) {
+        throw CallFailure(f.Kind, std::string(member) + " (argument " + std::to_string(index + 1) + "): " + f.what(),
+                          f.Status);
+    }
+}
+
+std::vector<Variant> ArgumentsOf(const Napi::CallbackInfo& info, std::size_t first, std::string_view member) {
+    std::vector<Variant> args;
+    for (std::size_t i = first; i < info.Length(); ++i) args.push_back(ArgumentOf(info[i], member, i - first));
+    return args;
+}
+
+// A bulk call takes `least` to `most` arguments; an absent one is undefined.
+void CheckCount(const Napi::CallbackInfo& info, const std::string& call, std::size_t least, std::size_t most) {
+    if (info.Length() >= least && info.Length() <= most) return;
+    throw CallFailure(FailureKind::Argument,
+                      call + ": expected " + std::to_string(least) + (least == most ? "" : " to " + std::to_string(most)) +
+                          " arguments, got " + std::to_string(info.Length()),
+                      DISP_E_BADPARAMCOUNT);
+}
+
+// A column argument, or `otherwise` standing for every row when it is undefined.
+JsColumn ColumnOr(const Napi::CallbackInfo& info, std::size_t index, const std::string& call, const char* argument,
+                  const char* otherwise) {
+    if (info[index].IsUndefined()) return JsColumn(call, argument, Napi::String::New(info.Env(), otherwise), true);
+    return JsColumn(call, argument, info[index]);
+}
+
+}  // namespace
+
+Napi::Function Draw::Define(Napi::Env env) {
+    std::vector<PropertyDescriptor> properties;
+    for (const MemberEntry& m : Members()) {
+        void* data = const_cast<MemberEntry*>(&m);
+        if (m.Called)
+            properties.push_back(InstanceMethod(m.Name.c_str(), &Draw::Call, napi_default_method, data));
+        else
+            properties.push_back(InstanceAccessor(m.Name.c_str(), m.Readable ? &Draw::Get : nullptr,
+                                                  m.Writable ? &Draw::Put : nullptr, napi_enumerable, data));
+    }
+    properties.push_back(InstanceMethod("addData", &Draw::AddData, napi_default_method));
+    properties.push_back(InstanceMethod("addPoints", &Draw::AddPoints, napi_default_method));
+    properties.push_back(InstanceMethod("addGroupedData", &Draw::AddGroupedData, napi_default_method));
+    properties.push_back(InstanceMethod("render", &Draw::Render, napi_default_method));
+    return DefineClass(env, "Draw", properties);
+}
+
+Draw::Draw(const Napi::CallbackInfo& info) : Napi::ObjectWrap<Draw>(info), object_(Tdraw::Create()) {
+    Napi::MemoryManagement::AdjustExternalMemory(info.Env(), kHeldBytes);
+}
+
+void Draw::Finalize(Napi::Env env) { Napi::MemoryManagement::AdjustExternalMemory(env, -kHeldBytes); }
+
+void Draw::CheckIdle(Napi::Env env, std::string_view member) const {
+    if (!busy_) return;
+    Napi::Error error = Napi::Error::New(
+        env, "The Draw object is drawing for render(): await it before using the object (" + std::string(member) + ").");
+    error.Set("member", Napi::String::New(env, std::string(member)));
+    error.Set("code", Napi::String::New(env, "ERR_PLOTVANE_BUSY"));
+    throw error;
+}
+
+InvokeResult Draw::Invoke(Napi::Env env, std::string_view member, DISPID id, std::uint16_t flags,
+                          std::span<const Variant> args) {
+    CheckIdle(env, member);
+    InvokeResult r = InvokeMember(*object_, id, flags, args);
+    if (!r.ok()) Throw(env, FailureOf(r, member), member);
+    return r;
+}
+
+Napi::Value Draw::Get(const Napi::CallbackInfo& info) {
+    const MemberEntry& m = EntryOf(info);
+    return FromVariant(info.Env(), Invoke(info.Env(), m.Name, m.Id, DISPATCH_PROPERTYGET, {}).Value);
+}
+
+void Draw::Put(const Napi::CallbackInfo& info, const Napi::Value& value) {
+    const MemberEntry& m = EntryOf(info);
+    try {
+        const Variant v = ArgumentOf(value, m.Name, 0);
+        Invoke(info.Env(), m.Name, m.Id, DISPATCH_PROPERTYPUT, {&v, 1});
+    } catch (const CallFailure& f) {
+        Throw(info.Env(), f, m.Name);
+    }
+}
+
+Napi::Value Draw::Call(const Napi::CallbackInfo& info) {
+    const MemberEntry& m = EntryOf(info);
+    try {
+        const std::vector<Variant> args = ArgumentsOf(info, 0, m.Name);
+        return FromVariant(info.Env(), Invoke(info.Env(), m.Name, m.Id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args).Value);
+    } catch (const CallFailure& f) {
+        Throw(info.Env(), f, m.Name);
+    }
+}
+
+// Calls `member` once per row of `columns` (its arguments in order), every row
+// coerced before the first is added.
+void Draw::AddRows(Napi::Env env, const std::string& call, std::string_view member,
+                   std::initializer_list<const JsColumn*> columns) {
+    CheckIdle(env, call);
+    try {
+        const FuncDesc& f = *InfoOf(*object_).Find(IdOfName(*object_, member), InvokeKind::Func);
+        const std::vector<Variant> rows = BulkRows(f, call, std::vector<const Column*>(columns.begin(), columns.end()));
+        const InvokeResult r = CallRows(*object_, f, rows);
+        if (!r.ok()) throw FailureOf(r, member);
+    } catch (const CallFailure& f) {
+        Throw(env, f, call);
+    }
+}
+
+Napi::Value Draw::AddData(const Napi::CallbackInfo& info) {
+    const std::string call = "addData";
+    try {
+        CheckCount(info, call, 2, 3);
+        const JsColumn names(call, "names", info[0]), values(call, "values", info[1]);
+        const JsColumn colours = ColumnOr(info, 2, call, "colours", "R");  // "R": the next random colour
+        AddRows(info.Env(), call, "AddData", {&names, &values, &colours});
+    } catch (const CallFailure& f) {
+        Throw(info.Env(), f, call);
+    }
+    return info.Env().Undefined();
+}
+
+Napi::Value Draw::AddPoints(const Napi::CallbackInfo& info) {
+    const std::string call = "addPoints";
+    try {
+        CheckCount(info, call, 3, 4);
+        const JsColumn xs(call, "xs", info[0]), ys(call, "ys", info[1]), colour(call, "colour", info[2], true);
+        const JsColumn name = info[3].IsUndefined() ? JsColumn(call, "name", Napi::String::New(info.Env(), ""), true)
+                                                    : JsColumn(call, "name", info[3], true);
+        AddRows(info.Env(), call, "AddPoint", {&xs, &ys, &colour, &name});
+    } catch (const CallFailure& f) {
+        Throw(info.Env(), f, call);
+    }
+    return info.Env().Undefined();
+}
+
+Napi::Value Draw::AddGroupedData(const Napi::CallbackInfo& info) {
+    const std::string call = "addGroupedData";
+    try {
+        CheckCount(info, call, 4, 4);
+        const JsColumn groups(call, "groups", info[0]), names(call, "names", info[1]), values(call, "values", info[2]),
+            colours(call, "colours", info[3]);
+        AddRows(info.Env(), call, "AddGroupedData", {&groups, &names, &values, &colours});
+    } catch (const CallFailure& f) {
+        Throw(info.Env(), f, call);
+    }
+    return info.Env().Undefined();
+}
+
+Napi::Value Draw::Render(const Napi::CallbackInfo& info) {
+    const Napi::Env env = info.Env();
+    auto deferred = Napi::Promise::Deferred::New(env);
+    std::string member = "render";
+    try {
+        if (info.Length() == 0 || !info[0].IsString())
+            throw CallFailure(FailureKind::Argument, "render: the first argument names a member, such as \"PNGPie\"",
+                              DISP_E_TYPEMISMATCH);
+        member = info[0].As<Napi::String>().Utf8Value();
+        const DISPID id = IdOfName(*object_, member);
+        auto* work = new RenderWork(env, *this, info.This().As<Napi::Object>(), deferred, member, id, ArgumentsOf(info, 1, member));
+        if (busy_) {
+            waiting_.push_back(work);
+        } else {
+            busy_ = true;
+            work->Queue();
+        }
+    } catch (const CallFailure& f) {
+        deferred.Reject(ErrorOf(env, f, member).Value());
+    }
+    return deferred.Promise();
+}
+
+void Draw::RenderDone() {
+    if (waiting_.empty()) {
+        busy_ = false;
+        return;
+    }
+    waiting_.front()->Queue();
+    waiting_.pop_front();
+}
+
+}  // namespace pv::node

@@ -1,0 +1,59 @@
+// The Node.js Draw: one automation object per JavaScript object, every member
+// reached by name through the object's IDispatch, as a late-binding script host
+// reaches it. Properties are accessors on the prototype (a read-only one has no
+// setter), methods and gets with arguments are functions; the bulk forms
+// (addData, addPoints, addGroupedData) and render are this host's additions.
+//
+// While render() draws on the thread pool the object is busy: further render()
+// calls wait their turn, and any other call throws rather than touch the object.
+#pragma once
+
+#include <napi.h>
+
+#include <deque>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/com/client.h"
+
+namespace pv::node {
+
+class JsColumn;
+class RenderWork;
+
+class Draw : public Napi::ObjectWrap<Draw> {
+public:
+    // The class, its prototype made from the member table.
+    static Napi::Function Define(Napi::Env env);
+
+    explicit Draw(const Napi::CallbackInfo& info);
+    void Finalize(Napi::Env env) override;
+
+    // A render of this object has finished: the next waiting one starts.
+    void RenderDone();
+    IDispatch& Object() const { return *object_; }
+
+private:
+    Napi::Value Get(const Napi::CallbackInfo& info);
+    void Put(const Napi::CallbackInfo& info, const Napi::Value& value);
+    Napi::Value Call(const Napi::CallbackInfo& info);
+    Napi::Value AddData(const Napi::CallbackInfo& info);
+    Napi::Value AddPoints(const Napi::CallbackInfo& info);
+    Napi::Value AddGroupedData(const Napi::CallbackInfo& info);
+    Napi::Value Render(const Napi::CallbackInfo& info);
+
+    // Throws the busy error naming `member` while a render runs or waits.
+    void CheckIdle(Napi::Env env, std::string_view member) const;
+    void AddRows(Napi::Env env, const std::string& call, std::string_view member,
+                 std::initializer_list<const JsColumn*> columns);
+    InvokeResult Invoke(Napi::Env env, std::string_view member, DISPID id, std::uint16_t flags,
+                        std::span<const Variant> args);
+
+    ComPtr<IDispatch> object_;
+    bool busy_ = false;
+    std::deque<RenderWork*> waiting_;
+};
+
+}  // namespace pv::node
