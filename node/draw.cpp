@@ -13,10 +13,14 @@
 namespace pv::node {
 namespace {
 
-// What V8 is told a Draw object holds natively (its engine and lists, as
-// BM_DrawObjectBytes measures a new one), so that dropped objects are collected
-// before their native memory piles up.
-constexpr std::int64_t kHeldBytes = 64 * 1024;
+// What V8 is told a Draw object holds natively, so that dropped objects are
+// collected before their native memory piles up: a new object with a rendering's
+// leftovers (about 8 KiB resident), and each item, point, text or area that an
+// Add... member keeps (about 240 bytes a point as measured).
+constexpr std::int64_t kObjectBytes = 8 * 1024;
+constexpr std::int64_t kAddedBytes = 256;
+
+bool KeepsWhatItIsGiven(std::string_view member) { return member.starts_with("Add"); }
 
 const MemberEntry& EntryOf(const Napi::CallbackInfo& info) { return *static_cast<const MemberEntry*>(info.Data()); }
 
@@ -72,10 +76,15 @@ Napi::Function Draw::Define(Napi::Env env) {
 }
 
 Draw::Draw(const Napi::CallbackInfo& info) : Napi::ObjectWrap<Draw>(info), object_(Tdraw::Create()) {
-    Napi::MemoryManagement::AdjustExternalMemory(info.Env(), kHeldBytes);
+    Report(info.Env(), kObjectBytes);
 }
 
-void Draw::Finalize(Napi::Env env) { Napi::MemoryManagement::AdjustExternalMemory(env, -kHeldBytes); }
+void Draw::Finalize(Napi::Env env) { Napi::MemoryManagement::AdjustExternalMemory(env, -reported_); }
+
+void Draw::Report(Napi::Env env, std::int64_t bytes) {
+    reported_ += bytes;
+    Napi::MemoryManagement::AdjustExternalMemory(env, bytes);
+}
 
 void Draw::CheckIdle(Napi::Env env, std::string_view member) const {
     if (!busy_) return;
@@ -113,7 +122,9 @@ Napi::Value Draw::Call(const Napi::CallbackInfo& info) {
     const MemberEntry& m = EntryOf(info);
     try {
         const std::vector<Variant> args = ArgumentsOf(info, 0, m.Name);
-        return FromVariant(info.Env(), Invoke(info.Env(), m.Name, m.Id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args).Value);
+        const Variant result = Invoke(info.Env(), m.Name, m.Id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args).Value;
+        if (KeepsWhatItIsGiven(m.Name)) Report(info.Env(), kAddedBytes);
+        return FromVariant(info.Env(), result);
     } catch (const CallFailure& f) {
         Throw(info.Env(), f, m.Name);
     }
@@ -128,6 +139,7 @@ void Draw::AddRows(Napi::Env env, const std::string& call, std::string_view memb
         const FuncDesc& f = *InfoOf(*object_).Find(IdOfName(*object_, member), InvokeKind::Func);
         const std::vector<Variant> rows = BulkRows(f, call, std::vector<const Column*>(columns.begin(), columns.end()));
         const InvokeResult r = CallRows(*object_, f, rows);
+        Report(env, std::int64_t(rows.size() / columns.size()) * kAddedBytes);
         if (!r.ok()) throw FailureOf(r, member);
     } catch (const CallFailure& f) {
         Throw(env, f, call);

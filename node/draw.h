@@ -10,6 +10,7 @@
 
 #include <napi.h>
 
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <span>
@@ -48,10 +49,13 @@ private:
     void CheckIdle(Napi::Env env, std::string_view member) const;
     void AddRows(Napi::Env env, const std::string& call, std::string_view member,
                  std::initializer_list<const JsColumn*> columns);
+    // Tells V8 of native memory the object now holds (given back when it is collected).
+    void Report(Napi::Env env, std::int64_t bytes);
     InvokeResult Invoke(Napi::Env env, std::string_view member, DISPID id, std::uint16_t flags,
                         std::span<const Variant> args);
 
     ComPtr<IDispatch> object_;
+    std::int64_t reported_ = 0;
     bool busy_ = false;
     std::deque<RenderWork*> waiting_;
 };
