@@ -79,9 +79,9 @@ Draw::Draw(const Napi::CallbackInfo& info) : Napi::ObjectWrap<Draw>(info), objec
     Report(info.Env(), kObjectBytes);
 }
 
-void Draw::Finalize(Napi::Env env) { Napi::MemoryManagement::AdjustExternalMemory(env, -reported_); }
+void Draw::Finalize(Napi::BasicEnv env) { Napi::MemoryManagement::AdjustExternalMemory(env, -reported_); }
 
-void Draw::Report(Napi::Env env, std::int64_t bytes) {
+void Draw::Report(Napi::BasicEnv env, std::int64_t bytes) {
     reported_ += bytes;
     Napi::MemoryManagement::AdjustExternalMemory(env, bytes);
 }

@@ -30,7 +30,7 @@ public:
     static Napi::Function Define(Napi::Env env);
 
     explicit Draw(const Napi::CallbackInfo& info);
-    void Finalize(Napi::Env env) override;
+    void Finalize(Napi::BasicEnv env) override;
 
     // A render of this object has finished: the next waiting one starts.
     void RenderDone();
@@ -50,7 +50,7 @@ private:
     void AddRows(Napi::Env env, const std::string& call, std::string_view member,
                  std::initializer_list<const JsColumn*> columns);
     // Tells V8 of native memory the object now holds (given back when it is collected).
-    void Report(Napi::Env env, std::int64_t bytes);
+    void Report(Napi::BasicEnv env, std::int64_t bytes);
     InvokeResult Invoke(Napi::Env env, std::string_view member, DISPID id, std::uint16_t flags,
                         std::span<const Variant> args);
 
