@@ -49,12 +49,28 @@ void CheckCount(const Napi::CallbackInfo& info, const std::string& call, std::si
                       DISP_E_BADPARAMCOUNT);
 }
 
-// A column argument, or `otherwise` standing for every row when it is undefined.
-JsColumn ColumnOr(const Napi::CallbackInfo& info, std::size_t index, const std::string& call, const char* argument,
-                  const char* otherwise) {
-    if (info[index].IsUndefined()) return JsColumn(call, argument, Napi::String::New(info.Env(), otherwise), true);
-    return JsColumn(call, argument, info[index]);
-}
+// The bulk forms: a member called once per row of its arguments' columns. An
+// argument may be one value for every row (Single), and may be left out when it
+// has a value that stands in for it (Otherwise).
+struct BulkArgument {
+    const char* Name;
+    bool Single = false;
+    const char* Otherwise = nullptr;
+};
+
+struct BulkForm {
+    const char* Call;
+    const char* Member;
+    std::vector<BulkArgument> Arguments;
+    std::size_t Required;
+};
+
+const BulkForm kBulkForms[] = {
+    // "R": the next random colour, as a single call takes it.
+    {"addData", "AddData", {{"names"}, {"values"}, {"colours", false, "R"}}, 2},
+    {"addPoints", "AddPoint", {{"xs"}, {"ys"}, {"colour", true}, {"name", true, ""}}, 3},
+    {"addGroupedData", "AddGroupedData", {{"groups"}, {"names"}, {"values"}, {"colours"}}, 4},
+};
 
 }  // namespace
 
@@ -68,9 +84,8 @@ Napi::Function Draw::Define(Napi::Env env) {
             properties.push_back(InstanceAccessor(m.Name.c_str(), m.Readable ? &Draw::Get : nullptr,
                                                   m.Writable ? &Draw::Put : nullptr, napi_enumerable, data));
     }
-    properties.push_back(InstanceMethod("addData", &Draw::AddData, napi_default_method));
-    properties.push_back(InstanceMethod("addPoints", &Draw::AddPoints, napi_default_method));
-    properties.push_back(InstanceMethod("addGroupedData", &Draw::AddGroupedData, napi_default_method));
+    for (const BulkForm& form : kBulkForms)
+        properties.push_back(InstanceMethod(form.Call, &Draw::AddRows, napi_default_method, const_cast<BulkForm*>(&form)));
     properties.push_back(InstanceMethod("render", &Draw::Render, napi_default_method));
     return DefineClass(env, "Draw", properties);
 }
@@ -130,60 +145,31 @@ Napi::Value Draw::Call(const Napi::CallbackInfo& info) {
     }
 }
 
-// Calls `member` once per row of `columns` (its arguments in order), every row
-// coerced before the first is added.
-void Draw::AddRows(Napi::Env env, const std::string& call, std::string_view member,
-                   std::initializer_list<const JsColumn*> columns) {
-    CheckIdle(env, call);
+Napi::Value Draw::AddRows(const Napi::CallbackInfo& info) {
+    const BulkForm& form = *static_cast<const BulkForm*>(info.Data());
+    const Napi::Env env = info.Env();
+    const std::string call = form.Call;
     try {
-        const FuncDesc& f = *InfoOf(*object_).Find(IdOfName(*object_, member), InvokeKind::Func);
-        const std::vector<Variant> rows = BulkRows(f, call, std::vector<const Column*>(columns.begin(), columns.end()));
+        CheckIdle(env, call);
+        CheckCount(info, call, form.Required, form.Arguments.size());
+        std::vector<JsColumn> columns;
+        for (std::size_t i = 0; i < form.Arguments.size(); ++i) {
+            const BulkArgument& a = form.Arguments[i];
+            const Napi::Value given = info[i];
+            columns.emplace_back(call, a.Name, given.IsUndefined() && a.Otherwise ? Napi::String::New(env, a.Otherwise) : given,
+                                 a.Single || (given.IsUndefined() && a.Otherwise));
+        }
+        const FuncDesc& f = *InfoOf(*object_).Find(IdOfName(*object_, form.Member), InvokeKind::Func);
+        std::vector<const Column*> view;
+        for (const JsColumn& c : columns) view.push_back(&c);
+        const std::vector<Variant> rows = BulkRows(f, call, view);
         const InvokeResult r = CallRows(*object_, f, rows);
         Report(env, std::int64_t(rows.size() / columns.size()) * kAddedBytes);
-        if (!r.ok()) throw FailureOf(r, member);
+        if (!r.ok()) throw FailureOf(r, form.Member);
     } catch (const CallFailure& f) {
         Throw(env, f, call);
     }
-}
-
-Napi::Value Draw::AddData(const Napi::CallbackInfo& info) {
-    const std::string call = "addData";
-    try {
-        CheckCount(info, call, 2, 3);
-        const JsColumn names(call, "names", info[0]), values(call, "values", info[1]);
-        const JsColumn colours = ColumnOr(info, 2, call, "colours", "R");  // "R": the next random colour
-        AddRows(info.Env(), call, "AddData", {&names, &values, &colours});
-    } catch (const CallFailure& f) {
-        Throw(info.Env(), f, call);
-    }
-    return info.Env().Undefined();
-}
-
-Napi::Value Draw::AddPoints(const Napi::CallbackInfo& info) {
-    const std::string call = "addPoints";
-    try {
-        CheckCount(info, call, 3, 4);
-        const JsColumn xs(call, "xs", info[0]), ys(call, "ys", info[1]), colour(call, "colour", info[2], true);
-        const JsColumn name = info[3].IsUndefined() ? JsColumn(call, "name", Napi::String::New(info.Env(), ""), true)
-                                                    : JsColumn(call, "name", info[3], true);
-        AddRows(info.Env(), call, "AddPoint", {&xs, &ys, &colour, &name});
-    } catch (const CallFailure& f) {
-        Throw(info.Env(), f, call);
-    }
-    return info.Env().Undefined();
-}
-
-Napi::Value Draw::AddGroupedData(const Napi::CallbackInfo& info) {
-    const std::string call = "addGroupedData";
-    try {
-        CheckCount(info, call, 4, 4);
-        const JsColumn groups(call, "groups", info[0]), names(call, "names", info[1]), values(call, "values", info[2]),
-            colours(call, "colours", info[3]);
-        AddRows(info.Env(), call, "AddGroupedData", {&groups, &names, &values, &colours});
-    } catch (const CallFailure& f) {
-        Throw(info.Env(), f, call);
-    }
-    return info.Env().Undefined();
+    return env.Undefined();
 }
 
 Napi::Value Draw::Render(const Napi::CallbackInfo& info) {

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +20,6 @@
 
 namespace pv::node {
 
-class JsColumn;
 class RenderWork;
 
 class Draw : public Napi::ObjectWrap<Draw> {
@@ -40,15 +38,12 @@ private:
     Napi::Value Get(const Napi::CallbackInfo& info);
     void Put(const Napi::CallbackInfo& info, const Napi::Value& value);
     Napi::Value Call(const Napi::CallbackInfo& info);
-    Napi::Value AddData(const Napi::CallbackInfo& info);
-    Napi::Value AddPoints(const Napi::CallbackInfo& info);
-    Napi::Value AddGroupedData(const Napi::CallbackInfo& info);
+    // A bulk form (addData, addPoints, addGroupedData): every row coerced before the first is added.
+    Napi::Value AddRows(const Napi::CallbackInfo& info);
     Napi::Value Render(const Napi::CallbackInfo& info);
 
     // Throws the busy error naming `member` while a render runs or waits.
     void CheckIdle(Napi::Env env, std::string_view member) const;
-    void AddRows(Napi::Env env, const std::string& call, std::string_view member,
-                 std::initializer_list<const JsColumn*> columns);
     // Tells V8 of native memory the object now holds (given back when it is collected).
     void Report(Napi::BasicEnv env, std::int64_t bytes);
     InvokeResult Invoke(Napi::Env env, std::string_view member, DISPID id, std::uint16_t flags,
