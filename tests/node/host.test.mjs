@@ -177,3 +177,11 @@ test("bitmap handles: BMPHandle gives one, GetHandleInfo reads it, DeleteObject 
     assert.equal(plotvane.GetHandleInfo(handle), undefined);
     for (const nothing of [0, -1, 1.5, "1", undefined]) assert.equal(plotvane.DeleteObject(nothing), false);
 });
+
+test("members reached on something that is no Draw throw rather than crash", () => {
+    const put = Object.getOwnPropertyDescriptor(Draw.prototype, "Width").set;
+    for (const call of [() => Draw.prototype.Width, () => put.call({}, 3), () => Draw.prototype.AddData.call({}, "a", 1, "R"),
+                        () => Draw.prototype.addData.call(5, ["a"], [1]), () => Draw.prototype.render.call({}, "PNGPie"),
+                        () => Draw()])
+        assert.throws(call, Error);
+});
