@@ -2,6 +2,7 @@
 PNG page's image map and one on the inline SVG's wedge reach their URLs, which the server counts."""
 
 import json
+import os
 import shutil
 import subprocess
 import urllib.request
@@ -17,8 +18,10 @@ COLOURS = {"North": "E6503C", "South": "FABE32"}
 
 @pytest.fixture(scope="module")
 def base():
+    # The plain build's addon in plain Node.js: the sanitized suite's preloaded runtime stays out.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     server = subprocess.Popen([shutil.which("node") or "/usr/bin/node", str(EXAMPLES / "node" / "web.mjs"), "0"],
-                              stdout=subprocess.PIPE, text=True)
+                              stdout=subprocess.PIPE, text=True, env=env)
     try:
         line = server.stdout.readline()
         assert line.startswith("Serving the pie on "), line
