@@ -1,5 +1,6 @@
-"""The Node.js web example (examples/node/web.mjs) in headless Chromium: a click on a wedge of the
-PNG page's image map and one on the inline SVG's wedge reach their URLs, which the server counts."""
+"""The Node.js examples: charts.mjs writes every chart kind in every format, and the web example
+(web.mjs) in headless Chromium: a click on a wedge of the PNG page's image map and one on the inline
+SVG's wedge reach their URLs, which the server counts."""
 
 import json
 import os
@@ -14,14 +15,28 @@ from selenium.webdriver.support.ui import WebDriverWait
 from support import AREA, EXAMPLES, hex_colour, inside, open_picture
 
 COLOURS = {"North": "E6503C", "South": "FABE32"}
+NODE = shutil.which("node") or "/usr/bin/node"
+# The plain build's addon in plain Node.js: the sanitized suite's preloaded runtime stays out.
+NODE_ENV = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+
+
+def test_charts_script_writes_every_kind_in_every_format(tmp_path):
+    done = subprocess.run([NODE, str(EXAMPLES / "node" / "charts.mjs"), str(tmp_path)], capture_output=True, text=True,
+                          timeout=120, env=NODE_ENV)
+    assert done.returncode == 0, done.stderr
+    charts = ["pie", "bars", "bars_horizontal", "line", "stacked"]
+    expected = {f"{c}.{e}" for c in charts for e in ("png", "gif", "jpg", "bmp", "svg")}
+    assert {p.name for p in tmp_path.iterdir()} == expected
+    for name in sorted(expected - {f"{c}.svg" for c in charts}):
+        assert open_picture((tmp_path / name).read_bytes()).size == (400, 300), name
+    for chart in charts:
+        assert (tmp_path / f"{chart}.svg").read_text().startswith("<svg "), chart
 
 
 @pytest.fixture(scope="module")
 def base():
-    # The plain build's addon in plain Node.js: the sanitized suite's preloaded runtime stays out.
-    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-    server = subprocess.Popen([shutil.which("node") or "/usr/bin/node", str(EXAMPLES / "node" / "web.mjs"), "0"],
-                              stdout=subprocess.PIPE, text=True, env=env)
+    server = subprocess.Popen([NODE, str(EXAMPLES / "node" / "web.mjs"), "0"], stdout=subprocess.PIPE, text=True,
+                              env=NODE_ENV)
     try:
         line = server.stdout.readline()
         assert line.startswith("Serving the pie on "), line
