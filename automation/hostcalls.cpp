@@ -33,18 +33,20 @@ std::size_t RowCount(std::string_view call, std::span<const Column* const> colum
 
 // Row `i` of a column coerced to `to`, failures named by call, argument and row.
 Variant Coerced(const Column& column, std::size_t i, VARTYPE to, std::string_view call) {
-    const std::string where = std::string(call) + ": " + column.Argument() +
-                              (column.Single() ? "" : "[" + std::to_string(i) + "]") + ": ";
+    // Written only for a failure: a bulk call of 1000 points spent a quarter of its time on it.
+    const auto where = [&] {
+        return std::string(call) + ": " + column.Argument() + (column.Single() ? "" : "[" + std::to_string(i) + "]") + ": ";
+    };
     Variant item;
     try {
         item = column.Item(i);
     } catch (const CallFailure& f) {
-        throw ArgumentFailure(where + f.what(), f.Status);
+        throw ArgumentFailure(where() + f.what(), f.Status);
     }
     Variant out;
     const HRESULT hr = ChangeType(item, to, out);
-    if (hr == DISP_E_OVERFLOW) throw ArgumentFailure(where + "Overflow", hr);
-    if (Failed(hr)) throw ArgumentFailure(where + "Type mismatch", hr);
+    if (hr == DISP_E_OVERFLOW) throw ArgumentFailure(where() + "Overflow", hr);
+    if (Failed(hr)) throw ArgumentFailure(where() + "Type mismatch", hr);
     return out;
 }
 

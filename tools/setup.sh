@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the gallery and the tests need, and any
 # further packages named as arguments (tools/windows.sh names its own); does
 # nothing when all are present. A package for i386 (wine32:i386) adds that
-# architecture first.
+# architecture first. Then the npm packages of package-lock.json (node-addon-api,
+# cmake-js, TypeScript) into node_modules/, once per version of the lock file.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
@@ -17,6 +18,11 @@ packages=(
   libmicrohttpd-dev libsimdjson-dev rapidjson-dev libxxhash-dev haproxy python3-jsonschema
   "$@"
 )
+# Node.js, npm and the Node-API headers from Debian, unless the machine has a
+# Node.js of its own (one that brings npm and the headers with it).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+[ -f /usr/include/node/node_api.h ] || packages+=(libnode-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -29,4 +35,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   fi
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Scripts off: the package's own install script is the addon's build, which
+# tools/build.sh does through the project's CMake build.
+cd "$(dirname "$0")/.."
+if ! cmp -s package-lock.json node_modules/.plotvane-lock; then
+  npm ci --ignore-scripts --no-audit --no-fund
+  cp package-lock.json node_modules/.plotvane-lock
 fi

@@ -1,0 +1,5 @@
+// require("plotvane"): the addon the package's build made (build/node, by
+// cmake-js on `npm install`, or by the project's own CMake build).
+"use strict";
+
+module.exports = require("../build/node/plotvane.node");
