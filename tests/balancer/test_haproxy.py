@@ -5,7 +5,6 @@ request gets its correct picture; none fails."""
 import http.client
 import itertools
 import json
-import os
 import pathlib
 import socket
 import subprocess
@@ -14,7 +13,7 @@ import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "service"))
-from service import ROOT, Recorder, Server  # noqa: E402  (puts examples/ on the path)
+from service import CHILD_ENV, ROOT, Recorder, Server  # noqa: E402  (puts examples/ on the path)
 import gallery  # noqa: E402
 import plotvane  # noqa: E402
 
@@ -52,7 +51,7 @@ def unique_document(n):
 
 class Balancer:
     def __init__(self, port, replicas):
-        env = {**os.environ, "PV_BIND": f"127.0.0.1:{port}"}
+        env = {**CHILD_ENV, "PV_BIND": f"127.0.0.1:{port}"}
         env.update({f"PV_REPLICA_{i + 1}": f"127.0.0.1:{p}" for i, p in enumerate(replicas)})
         self.process = subprocess.Popen(["haproxy", "-db", "-f", str(ROOT / "service" / "haproxy.cfg")], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)

@@ -15,6 +15,9 @@ import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SERVER = os.environ.get("PV_SERVER", str(ROOT / "build" / "service" / "plotvane-server"))
+# In the sanitized build this interpreter has a sanitizer runtime preloaded for the Python
+# module; the programs it starts bring their own (or none) and must not get that one.
+CHILD_ENV = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
 sys.path.insert(0, str(ROOT / "examples"))
 
 
@@ -23,7 +26,7 @@ class Server:
 
     def __init__(self, *flags, port=0):
         self.errors = tempfile.TemporaryFile("w+")  # a pipe nobody reads could fill and stop the server
-        self.process = subprocess.Popen([SERVER, "--address=127.0.0.1", f"--port={port}", *flags],
+        self.process = subprocess.Popen([SERVER, "--address=127.0.0.1", f"--port={port}", *flags], env=CHILD_ENV,
                                         stdout=subprocess.PIPE, stderr=self.errors, text=True)
         first = json.loads(self.process.stdout.readline())
         assert first["event"] == "listening", first
