@@ -82,17 +82,18 @@ def in_flight(server):
 
 
 def test_sigterm_answers_every_request_in_flight_then_exits_0():
-    server = Server("--threads=2")
+    server = Server("--threads=1", "--drain-seconds=120")
     try:
-        # Heavy enough that all eight are still drawing or queued when the signal comes,
-        # even on a machine busy with other work.
+        # Bodies written beforehand, so all eight arrive together; one worker keeps the
+        # last of them waiting while the first is drawn, even on a busy machine.
         documents = [client_document(i, points=80000) for i in range(8)]
+        bodies = [json.dumps(d).encode() for d in documents]
         results = [None] * 8
-        threads = [threading.Thread(target=lambda i=i: results.__setitem__(i, server.post(documents[i])))
+        threads = [threading.Thread(target=lambda i=i: results.__setitem__(i, server.request("POST", "/chart", bodies[i])))
                    for i in range(8)]
         for t in threads:
             t.start()
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + 60
         while (waiting := in_flight(server)) < 9 and time.monotonic() < deadline:  # the eight and this request
             time.sleep(0.005)
         server.process.send_signal(signal.SIGTERM)
