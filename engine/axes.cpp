@@ -23,7 +23,7 @@ std::int64_t AxisMaximum(TPlotvane& pv, TGraphType graphType) {
         case dgtVBar:
         case dgtHBar: {
             std::int64_t m = pv.MaxBarValue();
-            if (pv.FShowLinesWithBars && !pv.YList.empty()) m = std::max(m, pv.MaxPointY());
+            if (pv.FShowLinesWithBars && !pv.Points.empty()) m = std::max(m, pv.MaxPointY());
             return m;
         }
         case dgtLine: return pv.MaxPointY();

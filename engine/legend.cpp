@@ -27,11 +27,11 @@ int Px(long long v) { return TPlotvane::ClampPixel(v); }
 // starts the next line.
 void AddLineEntries(const TPlotvane& pv, std::vector<TLegendEntry>& entries) {
     const std::u16string* remembered = nullptr;
-    for (std::size_t i = 0; i < pv.LColourList.size(); ++i) {
-        const std::u16string& colour = pv.LColourList[i];
+    for (std::size_t i = 0; i < pv.Points.size(); ++i) {
+        const std::u16string& colour = pv.Points.Colour(i);
         if (remembered && colour == *remembered) continue;
-        if (pv.FLegendHideEmptyNames && pv.LNameList[i].empty()) continue;
-        entries.push_back({pv.LNameList[i], pv.Points.ColourValue(i), {TAreaItem::TKind::Line, i}});
+        if (pv.FLegendHideEmptyNames && pv.Points.Name(i).empty()) continue;
+        entries.push_back({pv.Points.Name(i), pv.Points.ColourValue(i), {TAreaItem::TKind::Line, i}});
         remembered = &colour;
     }
 }

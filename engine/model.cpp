@@ -72,19 +72,22 @@ TPlotvane::TPlotvane(const FormatSettings& settings) : fs(settings) {}
 TPlotvane::~TPlotvane() = default;
 
 // Non-finite values have no text that reads back as a number of a chart: "0".
-std::u16string TPlotvane::StoredText(double value) const {
+std::u16string StoredText(double value, const FormatSettings& fs) {
     return std::isfinite(value) ? FloatToStrG(value, 15, fs) : u"0";
 }
+
+std::u16string TPlotvane::StoredText(double value) const { return pv::StoredText(value, fs); }
 
 double TPlotvane::StoredValue(std::u16string_view text) const {
     double value = 0;
     return TryStrToFloat(text, value, fs) ? value : 0;
 }
 
+// As StoredValue(StoredText(value)), without the text: a point costs no text until asked.
 TStoredNumber TPlotvane::StoredNumber(double value) const {
-    std::u16string text = StoredText(value);
-    const double readBack = StoredValue(text);
-    return {std::move(text), readBack};
+    double readBack = 0;
+    if (!std::isfinite(value) || !TryReadBackG(value, 15, fs, readBack)) readBack = 0;
+    return {value, readBack};
 }
 
 void TPlotvane::AddData(std::u16string_view name, double value, std::u16string_view colour) {
@@ -99,17 +102,22 @@ void TPlotvane::AddData(std::u16string_view name, double value, std::u16string_v
 }
 
 void TLinePoints::Add(std::u16string colour, TStoredNumber x, TStoredNumber y, std::u16string name) {
-    const auto [at, isNew] = runOf_.try_emplace(colour, std::uint32_t(runs_.size()));
-    if (isNew) {
-        const TColor value = SetColour(colour, 0);
-        runs_.push_back({std::move(colour), value, 0});
+    // Points mostly come a line at a time: the last point's run is tried before the look-up.
+    if (runs_.empty() || runs_[lastRun_].Colour != colour) {
+        const auto [at, isNew] = runOf_.try_emplace(colour, std::uint32_t(runs_.size()));
+        if (isNew) {
+            const TColor value = SetColour(colour, 0);
+            runs_.push_back({std::move(colour), value, 0});
+        }
+        lastRun_ = at->second;
     }
-    ++runs_[at->second].Count;
-    entries_.push_back({std::move(x), std::move(y), std::move(name), at->second});
+    ++runs_[lastRun_].Count;
+    entries_.push_back({x, y, std::move(name), lastRun_});
 }
 
 void TLinePoints::Clear() {
     entries_.clear();
+    lastRun_ = 0;
     runs_.clear();
     runOf_.clear();
     order_.clear();

@@ -8,8 +8,9 @@
 //
 // Numbers entered through a list are held as text: the general format with 15
 // significant digits in the settings `fs` (FloatToStrG), parsed back with the same
-// settings when drawn. A point keeps the parsed value of its X and Y beside the
-// texts: the settings never change, so the value stays what its text reads back as.
+// settings when drawn. A point keeps its X and Y as given and as their texts read
+// back, and writes the texts only when asked: the settings never change, so both
+// stay true.
 //
 // Defaults: every field starts with the value a script sees, except
 // FLineGraphTextTransparent, which the bare constructor sets true; the automation
@@ -117,9 +118,12 @@ std::u16string UpperCaseAscii(std::u16string_view s);
 
 using TStrings = std::vector<std::u16string>;
 
-// A number as a list holds it: its stored text and the value that text reads back as.
+// Text of a number as a list stores it: 15 significant digits in `fs`; "0" when not finite.
+std::u16string StoredText(double value, const FormatSettings& fs);
+
+// A number as a point holds it: as given, and as its stored text reads back.
 struct TStoredNumber {
-    std::u16string Text;
+    double Given = 0;
     double Value = 0;
 };
 
@@ -131,6 +135,8 @@ struct TStoredNumber {
 // the same however the colours interleave.
 class TLinePoints {
 public:
+    // `fs` writes the X and Y texts; it must outlive the points.
+    explicit TLinePoints(const FormatSettings& fs) : fs_(fs) {}
     // `colour` is the run's key as given (compared exactly); x and y as
     // TPlotvane::StoredNumber gives them, so that each value is its text's.
     void Add(std::u16string colour, TStoredNumber x, TStoredNumber y, std::u16string name);
@@ -139,8 +145,8 @@ public:
     bool empty() const { return entries_.empty(); }
 
     // The four parallel lists by list index, 0 <= i < size().
-    const std::u16string& X(std::size_t i) const { return Entry(i).X.Text; }
-    const std::u16string& Y(std::size_t i) const { return Entry(i).Y.Text; }
+    std::u16string X(std::size_t i) const { return StoredText(Entry(i).X.Given, fs_); }
+    std::u16string Y(std::size_t i) const { return StoredText(Entry(i).Y.Given, fs_); }
     const std::u16string& Name(std::size_t i) const { return Entry(i).Name; }
     const std::u16string& Colour(std::size_t i) const { return runs_[Entry(i).Run].Colour; }
     // What the X, Y and colour texts stand for, read once when the point was added:
@@ -172,33 +178,34 @@ private:
 
     std::vector<TEntry> entries_;  // in order of entry
     std::vector<TRun> runs_;       // in order of first appearance
+    const FormatSettings& fs_;
     std::unordered_map<std::u16string, std::uint32_t> runOf_;
+    std::uint32_t lastRun_ = 0;  // the run of the point added last
     mutable std::vector<std::uint32_t> order_;  // list index to entry; stale when shorter
 };
 
 // One of the four lists of TLinePoints, read like a TStrings.
 class TPointColumn {
 public:
-    using Field = const std::u16string& (TLinePoints::*)(std::size_t) const;
+    using Field = std::u16string (*)(const TLinePoints&, std::size_t);
     TPointColumn(const TLinePoints& points, Field field) : points_(points), field_(field) {}
     TPointColumn(const TPointColumn&) = delete;
     TPointColumn& operator=(const TPointColumn&) = delete;
 
     std::size_t size() const { return points_.size(); }
     bool empty() const { return points_.empty(); }
-    const std::u16string& operator[](std::size_t i) const { return (points_.*field_)(i); }
+    std::u16string operator[](std::size_t i) const { return field_(points_, i); }
 
     class const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = std::u16string;
         using difference_type = std::ptrdiff_t;
-        using pointer = const std::u16string*;
-        using reference = const std::u16string&;
+        using pointer = void;
+        using reference = std::u16string;
         const_iterator() = default;
         const_iterator(const TPointColumn* column, std::size_t i) : column_(column), i_(i) {}
         reference operator*() const { return (*column_)[i_]; }
-        pointer operator->() const { return &(*column_)[i_]; }
         const_iterator& operator++() { ++i_; return *this; }
         const_iterator operator++(int) { const_iterator was = *this; ++i_; return was; }
         friend bool operator==(const const_iterator&, const const_iterator&) = default;
@@ -421,12 +428,12 @@ public:
 
     // ---- Data lists (read freely; fill through the data operations)
     TStrings NameList, ValueList, ColourList;             // AddData
-    TLinePoints Points;                                   // AddPoint
+    TLinePoints Points{fs};                               // AddPoint
     // The points' X and Y texts, line names and upper-cased colour texts, in list order.
-    const TPointColumn XList{Points, &TLinePoints::X};
-    const TPointColumn YList{Points, &TLinePoints::Y};
-    const TPointColumn LNameList{Points, &TLinePoints::Name};
-    const TPointColumn LColourList{Points, &TLinePoints::Colour};
+    const TPointColumn XList{Points, [](const TLinePoints& p, std::size_t i) { return p.X(i); }};
+    const TPointColumn YList{Points, [](const TLinePoints& p, std::size_t i) { return p.Y(i); }};
+    const TPointColumn LNameList{Points, [](const TLinePoints& p, std::size_t i) { return p.Name(i); }};
+    const TPointColumn LColourList{Points, [](const TLinePoints& p, std::size_t i) { return p.Colour(i); }};
     TStrings StackedNameList, StackedValueList, StackedColourList;  // AddStackedData
     TStrings StackedGroupList;                            // distinct groups, first-seen order
     TSortedStrings XAxisValues, YAxisValues;              // "key=label"
@@ -497,7 +504,7 @@ public:
     std::u16string StoredText(double value) const;
     // A stored text parsed back with `fs`; 0 when it does not parse.
     double StoredValue(std::u16string_view text) const;
-    // The stored text of a number with the value it reads back as.
+    // A number with the value its stored text reads back as.
     TStoredNumber StoredNumber(double value) const;
 
     // Value texts (valuetext.cpp)

@@ -22,7 +22,7 @@ void CheckData(const TPlotvane& pv, TGraphType graphType) {
         case dgtPie: return;
         case dgtVBar:
         case dgtHBar: empty = pv.NameList.empty(); break;
-        case dgtLine: empty = pv.LNameList.empty(); break;
+        case dgtLine: empty = pv.Points.empty(); break;
         case dgtVStackedBar:
         case dgtHStackedBar: empty = pv.StackedGroupList.empty(); break;
         default: ThrowInvalidGraphType();
@@ -32,7 +32,7 @@ void CheckData(const TPlotvane& pv, TGraphType graphType) {
 
 // Later steps draw over earlier ones: chart, overlays, legend, title, captions.
 void DrawGraphSteps(TPlotvane& pv, TGraphType graphType) {
-    const bool linesOverBars = pv.FShowLinesWithBars && !pv.XList.empty();
+    const bool linesOverBars = pv.FShowLinesWithBars && !pv.Points.empty();
     switch (graphType) {
         case dgtPie:
             pv.DrawPieChart();

@@ -43,6 +43,9 @@ struct FormatSettings {
 // without leading zeros ("1E15", "1.5E-7"). Trailing zeros are dropped. Zero is "0";
 // NaN "NAN", infinities "INF" and "-INF".
 std::u16string FloatToStrG(double value, int precision, const FormatSettings& fs);
+// What TryStrToFloat reads FloatToStrG(value, precision, fs) back as, without writing the
+// text: a stored number's value as its text gives it. False where the text reads back as none.
+bool TryReadBackG(double value, int precision, const FormatSettings& fs, double& back);
 // Parses what FloatToStrG writes (and plain decimal text): blanks around, a sign,
 // digits with the settings' decimal separator, an optional exponent; "NAN", "INF",
 // "+INF", "-INF" in any case. False, leaving `value` alone, when it is no number or

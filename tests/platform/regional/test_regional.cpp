@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/regional/regional.h"
 #include "platform/text/utf.h"
@@ -134,6 +140,94 @@ TEST(TryStrToFloat, ReadsBackWhatFloatToStrGWrites) {
                     EXPECT_TRUE(std::isnan(back));
                 } else {
                     EXPECT_EQ(FloatToStrG(back, precision, *fs), text);
+                }
+            }
+        }
+    }
+}
+
+// Values of every kind a chart is fed: random bits, computed reals, short decimals and
+// their neighbours, halfway cases at the 15th and 18th digit, and the edges of the
+// range where the digits are found by integer arithmetic (0.01 and 2^52).
+std::vector<double> AwkwardValues() {
+    std::mt19937_64 rng(11);
+    std::vector<double> values = {0.01, std::nextafter(0.01, 0.0), std::nextafter(0.01, 1.0), 0x1p52,
+                                  std::nextafter(0x1p52, 0.0), 0x1p53, 9.9999999999999995e15, 999999999999999.5,
+                                  99999999999999995.0, 0.099999999999999995, 1e15 + 0.125, 5e-324,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
+    for (int i = 0; i < 20000; ++i) {
+        const double bits = std::bit_cast<double>(rng());
+        if (std::isfinite(bits)) values.push_back(bits);
+        values.push_back(50 + 40 * std::sin(i / 20.0));
+        const double decimal = double(rng() % 100000000) / std::pow(10.0, double(rng() % 12));
+        values.insert(values.end(), {decimal, std::nextafter(decimal, 0.0), std::nextafter(decimal, 1e300)});
+        const double scale = std::pow(10.0, double(int(rng() % 24)) - 17);
+        values.push_back((double(rng() % 1000000000000000ULL) + 0.5) * scale);  // a 16th digit of 5
+        values.push_back((double(rng() % 100000000000000000ULL) + 0.5) * scale);  // an 18th-digit tie
+    }
+    for (std::size_t i = 0, n = values.size(); i < n; ++i) values.push_back(-values[i]);
+    return values;
+}
+
+// What the C library prints with 18 significant digits, rounded to `precision` by its
+// next digit: the digits FloatToStrG must write, found independently of it.
+std::string ExpectedDigits(double v, int precision) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17e", std::fabs(v));
+    std::string digits = std::string(1, text[0]) + std::string(text + 2, 17);
+    int exponent = std::atoi(std::strchr(text, 'e') + 1);
+    bool up = digits[std::size_t(precision)] >= '5';
+    digits.resize(std::size_t(precision));
+    for (int i = precision - 1; up && i >= 0; --i) {
+        up = digits[std::size_t(i)] == '9';
+        digits[std::size_t(i)] = up ? '0' : char(digits[std::size_t(i)] + 1);
+    }
+    if (up) {
+        digits.insert(digits.begin(), '1');
+        digits.pop_back();
+        ++exponent;
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return digits + "e" + std::to_string(exponent);
+}
+
+// FloatToStrG's text as digits and the exponent of the first, as ExpectedDigits gives them.
+std::string DigitsOfText(std::string text) {
+    if (text[0] == '-') text.erase(0, 1);
+    const std::size_t e = text.find('E');
+    const int power = e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1);
+    std::string digits = text.substr(0, e);
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    if (point < digits.size()) digits.erase(point, 1);
+    const std::size_t leading = digits.find_first_not_of('0');
+    digits.erase(0, leading);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return digits + "e" + std::to_string(int(point) - int(leading) - 1 + power);
+}
+
+TEST(FloatToStrG, DigitsAreTheCLibrarysEighteenRoundedOnce) {
+    for (double v : AwkwardValues()) {
+        if (v == 0) continue;
+        for (int precision : {1, 6, 15, 17}) {
+            const std::string text = ToUtf8(FloatToStrG(v, precision, kUS));
+            ASSERT_EQ(DigitsOfText(text), ExpectedDigits(v, precision)) << text << " precision " << precision;
+            ASSERT_EQ(text[0] == '-', v < 0) << text;
+        }
+    }
+}
+
+// The value a number reads back as, found without its text, is the text's reading.
+TEST(TryReadBackG, IsWhatTheTextReadsBackAs) {
+    FormatSettings dash = kUS;
+    dash.DecimalSeparator = u'-';  // no plain separator: only the text can tell
+    for (const FormatSettings* fs : {&kUS, &kComma, static_cast<const FormatSettings*>(&dash)}) {
+        for (double v : AwkwardValues()) {
+            for (int precision : {7, 15}) {
+                double fromText = 0, direct = 0;
+                const bool read = TryStrToFloat(FloatToStrG(v, precision, *fs), fromText, *fs);
+                ASSERT_EQ(TryReadBackG(v, precision, *fs, direct), read) << v;
+                if (read) {
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(direct), std::bit_cast<std::uint64_t>(fromText)) << v;
                 }
             }
         }
