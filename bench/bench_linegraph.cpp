@@ -35,24 +35,17 @@ std::unique_ptr<pv::TPlotvane> TypicalLineGraph() {
     return pv;
 }
 
+// Rendered as the output members render: the engine's bitmap handed over, not copied.
 void BM_LineGraphRender(benchmark::State& state) {
     const auto pv = TypicalLineGraph();
-    std::unique_ptr<pv::TBitmap> bitmap;
-    for (auto _ : state) {
-        pv->GetGraph(bitmap, pv::dgtLine);
-        benchmark::DoNotOptimize(bitmap.get());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(pv->ReleaseGraph(pv::dgtLine).get());
 }
 BENCHMARK(BM_LineGraphRender)->Unit(benchmark::kMicrosecond);
 
 void BM_LineGraphRenderPng(benchmark::State& state) {
     const auto pv = TypicalLineGraph();
-    std::unique_ptr<pv::TBitmap> bitmap;
     std::size_t size = 0;
-    for (auto _ : state) {
-        pv->GetGraph(bitmap, pv::dgtLine);
-        size = pv::bench::EncodePng(*bitmap).size();
-    }
+    for (auto _ : state) size = pv::bench::EncodePng(std::move(*pv->ReleaseGraph(pv::dgtLine))).size();
     state.counters["out_bytes"] = double(size);
 }
 BENCHMARK(BM_LineGraphRenderPng)->Unit(benchmark::kMicrosecond);

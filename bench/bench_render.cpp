@@ -95,12 +95,8 @@ BENCHMARK(BM_RenderBars)->ArgName("stacked")->Arg(0)->Arg(1)->Unit(benchmark::kM
 void BM_RenderBarsAndPng(benchmark::State& state) {
     pv::TPlotvane pv(kUS);
     AddMonths(pv);
-    std::unique_ptr<pv::TBitmap> bitmap;
     std::size_t size = 0;
-    for (auto _ : state) {
-        pv.GetGraph(bitmap, pv::dgtVBar);
-        size = pv::bench::EncodePng(*bitmap).size();
-    }
+    for (auto _ : state) size = pv::bench::EncodePng(std::move(*pv.ReleaseGraph(pv::dgtVBar))).size();
     state.counters["out_bytes"] = double(size);
 }
 BENCHMARK(BM_RenderBarsAndPng)->Unit(benchmark::kMicrosecond);

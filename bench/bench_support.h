@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "codecs/mzPNGImage.h"
@@ -20,13 +21,16 @@
 
 namespace pv::bench {
 
-inline std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) {
+// As the output members write a PNG: the bitmap moved into the writer, not copied.
+inline std::vector<std::uint8_t> EncodePng(TBitmap&& bitmap) {
     TmzPNGImage image;
-    image.Assign(bitmap);
+    image.Assign(std::move(bitmap));
     std::vector<std::uint8_t> bytes;
     image.SaveToStream(bytes);
     return bytes;
 }
+
+inline std::vector<std::uint8_t> EncodePng(const TBitmap& bitmap) { return EncodePng(TBitmap(bitmap)); }
 
 // The filtered rows of the bitmap's PNG, recovered by inflating its IDAT chunks.
 inline std::vector<std::uint8_t> FilteredRows(const TBitmap& bitmap) {

@@ -22,7 +22,9 @@ struct Decimal {
     char digits[20];
     int count = 0;
     int exponent = 0;
-    std::uint64_t integer = 0;  // the digits as one number where the integer path found them, else 0
+    // The digits as one number where the integer path found them (their characters are
+    // then written only by Spelled), else 0.
+    std::uint64_t integer = 0;
 };
 
 // The digits and exponent of scientific text "d.ddde+XX".
@@ -131,7 +133,13 @@ Decimal DigitsOf(std::uint64_t q, int exponent, int precision) {
         --d.count;
     }
     d.integer = kept;
-    for (int i = d.count - 1; i >= 0; --i, kept /= 10) d.digits[i] = char('0' + kept % 10);
+    return d;
+}
+
+// `d` with its digits written out as characters.
+Decimal Spelled(Decimal d) {
+    std::uint64_t rest = d.integer;
+    for (int i = d.count - 1; rest != 0 && i >= 0; --i, rest /= 10) d.digits[i] = char('0' + rest % 10);
     return d;
 }
 
@@ -308,7 +316,7 @@ std::u16string FloatToStrG(double value, int precision, const FormatSettings& fs
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
     if (value == 0) return u"0";
     precision = std::clamp(precision, 1, 17);
-    const Decimal d = RoundToDigits(std::fabs(value), precision);
+    const Decimal d = Spelled(RoundToDigits(std::fabs(value), precision));
     std::u16string text;
     text.reserve(24);
     if (value < 0) text += u'-';
@@ -331,7 +339,7 @@ bool TryReadBackG(double value, int precision, const FormatSettings& fs, double&
     char plain[48];
     char* end = plain;
     if (value < 0) *end++ = '-';
-    end = std::copy_n(d.digits, d.count, end);
+    end = std::copy_n(Spelled(d).digits, d.count, end);
     *end++ = 'e';
     end = std::to_chars(end, plain + sizeof plain, d.exponent - (d.count - 1)).ptr;
     double parsed = 0;
