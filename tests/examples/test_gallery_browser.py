@@ -11,12 +11,13 @@ from PIL import Image
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.support.ui import WebDriverWait
 
-from support import AREA, EXAMPLES, hex_colour, inside, run_example
+from support import AREA, EXAMPLES, hex_colour, inside
 
 sys.path.insert(0, str(EXAMPLES))
 import gallery  # noqa: E402
+from cookbook.charts import CHARTS, draw  # noqa: E402
 
-ENTRIES = {entry.name: entry for entry in gallery.GALLERY}
+ENTRIES = {chart.name: chart for chart in CHARTS}
 AGREEMENT = 0.97  # share of pixels of the SVG's screenshot that match the PNG's
 TOLERANCE = 48  # per channel: anti-aliased edges and text differ a little, a wrong colour does not
 
@@ -29,10 +30,8 @@ CLICKS = {
 
 
 @pytest.fixture(scope="module")
-def gallery_folder(tmp_path_factory):
-    folder = tmp_path_factory.mktemp("gallery")
-    run_example("gallery.py", folder, timeout=300)
-    return folder
+def gallery_folder(gallery_run):
+    return gallery_run[0]
 
 
 def wait_for_pictures(browser):
@@ -42,6 +41,7 @@ def wait_for_pictures(browser):
 
 def screenshot(browser, selector):
     element = browser.find_element("css selector", selector)
+    browser.execute_script("arguments[0].scrollIntoView()", element)  # wholly in view: figures are tall
     return Image.open(io.BytesIO(element.screenshot_as_png)).convert("RGB")
 
 
@@ -83,7 +83,7 @@ def click_page(tmp_path_factory):
     maps, body = {}, []
     for name in dict.fromkeys(name for name, _, _ in CLICKS.values()):
         entry = ENTRIES[name]
-        d = gallery.draw(entry, lambda k, name=name: link_of(name, k))
+        d = draw(entry, lambda k, name=name: link_of(name, k))
         svg = gallery.inline(getattr(d, f"SVG{entry.kind}"))
         getattr(d, f"SavePNG{entry.kind}")(str(folder / f"{name}.png"))
         d.Scale = gallery.SCALE
