@@ -9,7 +9,7 @@
 # the Linux library and by each DLL, compared byte for byte as PNG, GIF, BMP, JPEG
 # and SVG; then the server's life in a host (tests/windows/lifetime_win.cpp): eight
 # threads drawing, then the process ending by itself, and unloading and loading
-# again.
+# again; then (64-bit only) the gallery page's VBScript and C++ code.
 #
 # 32-bit Wine runs under qemu's emulator where the kernel refuses 32-bit programs
 # (tools/windows/i386.sh), at a minute or two for every process: the 32-bit tests
