@@ -276,12 +276,27 @@ def service_parts(snippet: str) -> tuple[str, str]:
 
 # VBScript
 
+def vbs_text(text: str) -> str:
+    """A VBScript text in ASCII alone: other characters as ChrW of their UTF-16 code units, line
+    breaks as vbLf. cscript reads a script in the system's code page (Wine's, a BOM or not), so only
+    an ASCII file keeps every script's text on every system."""
+    pieces = []
+    for run in re.findall(r"[\x20-\x7e]+|[^\x20-\x7e]", text):
+        if run[0] == "\n":
+            pieces.append("vbLf")
+        elif " " <= run[0] <= "~":
+            pieces.append('"' + run.replace('"', '""') + '"')
+        else:
+            units = run.encode("utf-16-le")
+            pieces += [f"ChrW(&H{int.from_bytes(units[k:k + 2], 'little'):X})" for k in range(0, len(units), 2)]
+    return " & ".join(pieces) or '""'
+
+
 def vbs_literal(a_type: str, value: Any) -> str:
     if isinstance(value, bool):
         return "True" if value else "False"
     if isinstance(value, str):
-        parts = ['"' + p.replace('"', '""') + '"' for p in value.split("\n")]
-        return " & vbLf & ".join(parts)
+        return vbs_text(value)
     return enumeration_name(a_type, value) or number_literal(value)
 
 
@@ -320,8 +335,8 @@ def vbs_snippet(chart: Chart) -> str:
 
 
 def vbs_file_bytes(snippet: str) -> bytes:
-    """A .vbs file as cscript reads any text: UTF-16LE with its byte order mark, CR LF line ends."""
-    return b"\xff\xfe" + snippet.replace("\n", "\r\n").encode("utf-16-le")
+    """A .vbs file: ASCII, CR LF line ends."""
+    return snippet.replace("\n", "\r\n").encode("ascii")
 
 
 # C++ through IDraw

@@ -50,9 +50,8 @@ def page_code(index, chart):
 
 def file_text(path, lang):
     data = path.read_bytes()
-    if lang.key == "vbs":
-        assert data.startswith(b"\xff\xfe"), "UTF-16LE with its byte order mark"
-        return data[2:].decode("utf-16-le").replace("\r\n", "\n")
+    if lang.key == "vbs":  # ASCII alone, whatever the system's code page, with Windows' line ends
+        return data.decode("ascii").replace("\r\n", "\n")
     return data.decode("utf-8")
 
 
@@ -107,6 +106,31 @@ def test_node_snippets_draw_the_pages_pictures(gallery_run, tmp_path):
                           env=NODE_ENV)
     assert done.returncode == 0, done.stderr
     assert_pictures_equal(folder, folders)
+
+
+def vbs_text_value(expression):
+    """The text a VBScript expression of the snippets stands for: quoted runs, ChrW(&H...) and vbLf
+    joined by &."""
+    units = bytearray()
+    for piece in re.findall(r'"(?:[^"]|"")*"|ChrW\(&H[0-9A-F]+\)|vbLf', expression):
+        if piece == "vbLf":
+            units += "\n".encode("utf-16-le")
+        elif piece.startswith("ChrW"):
+            units += int(piece[7:-1], 16).to_bytes(2, "little")
+        else:
+            units += piece[1:-1].replace('""', '"').encode("utf-16-le")
+    return units.decode("utf-16-le")
+
+
+def test_vbscript_writes_every_text_in_ascii_and_keeps_it():
+    texts = {v for chart in CHARTS for step in snippets.steps(chart) for a in step.args
+             for v in (a.value if a.column else [a.value]) if isinstance(v, str)}
+    assert any(not t.isascii() for t in texts) and any("\n" in t for t in texts)
+    for text in texts:
+        written = snippets.vbs_text(text)
+        assert written.isascii() and vbs_text_value(written) == text, text
+    scripts = next(c for c in CHARTS if c.name == "pie_scripts")
+    assert snippets.vbs_text("北京") in language("vbs").write(scripts)
 
 
 @pytest.mark.parametrize("key", ["py", "mjs", "vbs", "cpp"])

@@ -166,6 +166,11 @@ cookbook_tests() {
   fi
   for file in "$gallery"/code/*.vbs; do
     name=$(basename "$file" .vbs)
+    if grep -q "ChrW(" "$file"; then
+      echo "        $name.vbs is not run here: Wine 8's VBScript has no ChrW (error 445), which writes"
+      echo "        its text; the C++ program below draws the same chart through the DLL"
+      continue
+    fi
     folder=$out/cookbook/vbs/$name
     mkdir -p "$folder"
     cp "$file" "$folder/"
