@@ -9,6 +9,7 @@ import numpy
 import pytest
 from PIL import Image
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 from support import AREA, EXAMPLES, hex_colour, inside
@@ -168,3 +169,22 @@ def test_click_on_a_scale_2_picture_reaches_the_link_of_its_map(browser, click_p
         expect_navigation_to(browser, link_of(name, k))
     finally:
         browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def test_code_tabs_show_one_hosts_code_at_a_time(browser, gallery_folder):
+    """Each chart's code tabs work without script: the first shown at first, a click on a label or
+    an arrow key on the focused tab shows that host's code instead."""
+    browser.get((gallery_folder / "index.html").as_uri())
+    assert browser.execute_script("return document.scripts.length") == 0
+    name = "line_annotated"
+    panels = browser.find_elements("css selector", f"figure#{name} .tabs > div.code")
+    shown = lambda: [p.is_displayed() for p in panels]  # noqa: E731
+    assert len(panels) == 5 and shown() == [True, False, False, False, False]
+    label = browser.find_element("css selector", f'label[for="{name}-vbs"]')
+    browser.execute_script("arguments[0].scrollIntoView()", label)
+    label.click()
+    assert shown() == [False, False, False, True, False]
+    assert "Const psxDiagCross = 3" in panels[3].text
+    browser.find_element("css selector", f"#{name}-vbs").send_keys(Keys.ARROW_RIGHT)
+    assert shown() == [False, False, False, False, True]
+    assert "d->AddMarker(" in panels[4].text
