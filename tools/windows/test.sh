@@ -159,7 +159,8 @@ lifetime_tests() {
 # write the gallery's PNG, drawn by the Linux library, byte for byte. 64-bit only:
 # under the emulator each of these 42 processes would take minutes.
 cookbook_tests() {
-  local gallery=$out/gallery file name folder output status
+  local gallery=$out/gallery file name folder output status started
+  started=$(date +%s)
   if ! PYTHONPATH="$root/build/python" python3 "$root/examples/gallery.py" "$gallery" >/dev/null; then
     fail "the gallery and its code written on Linux"
     return
@@ -192,6 +193,7 @@ cookbook_tests() {
     check "the gallery's C++ for $name draws its picture (status $status)" \
       bash -c '[ "$1" = 0 ] && cmp -s "$2" "$3"' _ "$status" "$folder/$name.png" "$gallery/$name.png"
   done
+  echo "        the gallery's code under Wine took $(($(date +%s) - started)) s"
 }
 
 # A fresh prefix, with 32-bit programs made runnable first (qemu where the kernel
