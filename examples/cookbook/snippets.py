@@ -111,6 +111,22 @@ def number_literal(value: int | float) -> str:
 
 
 @dataclass(frozen=True)
+class Literals:
+    """How a language writes a value of a given automation type or enumeration."""
+    booleans: tuple[str, str]  # False, True
+    text: Callable[[str], str]
+    constant: str = ""  # before an enumeration constant's name
+
+    def __call__(self, a_type: str, value: Any) -> str:
+        if isinstance(value, bool):
+            return self.booleans[value]
+        if isinstance(value, str):
+            return self.text(value)
+        name = enumeration_name(a_type, value)
+        return self.constant + name if name else number_literal(value)
+
+
+@dataclass(frozen=True)
 class Listing:
     """A list literal: opening item, item, ... closing."""
     items: list[str]
@@ -167,6 +183,7 @@ class Script:
     bulk: dict[str, str]  # the member called per row -> the package's bulk form
     variable: Callable[[str], str]  # a parameter's name as a variable
     row: tuple[str, str]  # what encloses a row of several columns
+    unpack: tuple[str, str]  # what encloses the loop's variables for such a row
     loop: Callable[[str, str], tuple[str, str]]  # (variables, call) -> what goes around a loop's list
     end: str  # after a statement
 
@@ -182,7 +199,7 @@ def loop_text(script: Script, step: Step) -> str:
     names = [script.variable(a.name) for a in columns]
     rows = [", ".join(script.literal(a.type, a.value[k]) for a in columns) for k in range(len(columns[0].value))]
     if len(columns) > 1:
-        names = [script.row[0] + ", ".join(names) + script.row[1]]
+        names = [script.unpack[0] + ", ".join(names) + script.unpack[1]]
         rows = [script.row[0] + r + script.row[1] for r in rows]
     args = [script.variable(a.name) if a.column else flat(value_text(script, a)) for a in step.args]
     head, tail = script.loop(names[0], f"d.{step.member}({', '.join(args)}){script.end}")
@@ -198,17 +215,9 @@ def script_step(script: Script, step: Step) -> str:
     return statement(f"d.{member}(", [value_text(script, a) for a in step.args], ")" + script.end)
 
 
-def python_literal(a_type: str, value: Any) -> str:
-    if isinstance(value, bool):
-        return repr(value)
-    if isinstance(value, str):
-        return text_literal(value)
-    name = enumeration_name(a_type, value)
-    return f"plotvane.{name}" if name else number_literal(value)
-
-
+python_literal = Literals(("False", "True"), text_literal, "plotvane.")
 PYTHON = Script(python_literal, {m: BULK[POINTS if m == "AddPoint" else m] for m in ("AddData", "AddPoint", "AddGroupedData")},
-                snake, ("(", ")"), lambda names, call: (f"for {names.strip('()')} in ", f":\n    {call}"), "")
+                snake, ("(", ")"), ("", ""), lambda names, call: (f"for {names} in ", f":\n    {call}"), "")
 
 
 def python_snippet(chart: Chart) -> str:
@@ -218,16 +227,9 @@ def python_snippet(chart: Chart) -> str:
     return "\n".join(lines) + "\n"
 
 
-def node_literal(a_type: str, value: Any) -> str:
-    if isinstance(value, bool):
-        return "true" if value else "false"
-    if isinstance(value, str):
-        return text_literal(value)
-    return enumeration_name(a_type, value) or number_literal(value)
-
-
+node_literal = Literals(("false", "true"), text_literal)
 NODE = Script(node_literal, {"AddData": "addData", "AddPoint": "addPoints", "AddGroupedData": "addGroupedData"},
-              camel, ("[", "]"), lambda names, call: (f"for (const {names} of ", f") {{\n    {call}\n}}"), ";")
+              camel, ("[", "]"), ("[", "]"), lambda names, call: (f"for (const {names} of ", f") {{\n    {call}\n}}"), ";")
 
 
 def node_snippet(chart: Chart) -> str:
@@ -292,12 +294,7 @@ def vbs_text(text: str) -> str:
     return " & ".join(pieces) or '""'
 
 
-def vbs_literal(a_type: str, value: Any) -> str:
-    if isinstance(value, bool):
-        return "True" if value else "False"
-    if isinstance(value, str):
-        return vbs_text(value)
-    return enumeration_name(a_type, value) or number_literal(value)
+vbs_literal = Literals(("False", "True"), vbs_text)
 
 
 def vbs_array(a: Argument) -> Listing:
@@ -382,12 +379,7 @@ CPP_TAIL = """    d->Release();
 """
 
 
-def cpp_literal(a_type: str, value: Any) -> str:
-    if isinstance(value, bool):
-        return "VARIANT_TRUE" if value else "VARIANT_FALSE"
-    if isinstance(value, str):
-        return "L" + text_literal(value)
-    return enumeration_name(a_type, value) or number_literal(value)
+cpp_literal = Literals(("VARIANT_FALSE", "VARIANT_TRUE"), lambda text: "L" + text_literal(text))
 
 
 def cpp_argument(a: Argument, text: str) -> str:

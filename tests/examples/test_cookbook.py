@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 
+import plotvane
 import pytest
 
 from support import EXAMPLES, ROOT
@@ -65,6 +66,16 @@ def test_the_page_shows_every_hosts_code_in_tabs_as_the_files_have_it(gallery_ru
             assert text == file_text(code_file(folder, chart, lang), lang), (chart.name, lang.key)
             assert f'<label for="{chart.name}-{lang.key}">' in index
         assert f"d.SavePNG{chart.kind}(\"{chart.name}.png\")" in shown[0]
+
+
+def test_python_snippets_pass_mypy_strict(gallery_run):
+    """The stubs accept the code as the page shows it: every member, argument type and enumeration."""
+    folder, _ = gallery_run
+    files = [str(code_file(folder, chart, language("py"))) for chart in CHARTS]
+    env = dict(os.environ, MYPYPATH=os.path.dirname(os.path.dirname(plotvane.__file__)))
+    done = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", *files],
+                          capture_output=True, text=True, env=env, timeout=120)
+    assert done.returncode == 0, done.stdout + done.stderr
 
 
 def fresh_folders(tmp_path, key):
