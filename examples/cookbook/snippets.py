@@ -184,6 +184,7 @@ class Script:
     variable: Callable[[str], str]  # a parameter's name as a variable
     row: tuple[str, str]  # what encloses a row of several columns
     unpack: tuple[str, str]  # what encloses the loop's variables for such a row
+    keyed: bool  # a row's values named (an object, whose properties keep their own types)
     loop: Callable[[str, str], tuple[str, str]]  # (variables, call) -> what goes around a loop's list
     end: str  # after a statement
 
@@ -197,7 +198,8 @@ def value_text(script: Script, a: Argument) -> Text:
 def loop_text(script: Script, step: Step) -> str:
     columns = [a for a in step.args if a.column]
     names = [script.variable(a.name) for a in columns]
-    rows = [", ".join(script.literal(a.type, a.value[k]) for a in columns) for k in range(len(columns[0].value))]
+    rows = [", ".join((f"{n}: " if script.keyed and len(columns) > 1 else "") + script.literal(a.type, a.value[k])
+                      for n, a in zip(names, columns)) for k in range(len(columns[0].value))]
     if len(columns) > 1:
         names = [script.unpack[0] + ", ".join(names) + script.unpack[1]]
         rows = [script.row[0] + r + script.row[1] for r in rows]
@@ -217,7 +219,7 @@ def script_step(script: Script, step: Step) -> str:
 
 python_literal = Literals(("False", "True"), text_literal, "plotvane.")
 PYTHON = Script(python_literal, {m: BULK[POINTS if m == "AddPoint" else m] for m in ("AddData", "AddPoint", "AddGroupedData")},
-                snake, ("(", ")"), ("", ""), lambda names, call: (f"for {names} in ", f":\n    {call}"), "")
+                snake, ("(", ")"), ("", ""), False, lambda names, call: (f"for {names} in ", f":\n    {call}"), "")
 
 
 def python_snippet(chart: Chart) -> str:
@@ -229,7 +231,7 @@ def python_snippet(chart: Chart) -> str:
 
 node_literal = Literals(("false", "true"), text_literal)
 NODE = Script(node_literal, {"AddData": "addData", "AddPoint": "addPoints", "AddGroupedData": "addGroupedData"},
-              camel, ("[", "]"), ("[", "]"), lambda names, call: (f"for (const {names} of ", f") {{\n    {call}\n}}"), ";")
+              camel, ("{ ", " }"), ("{ ", " }"), True, lambda names, call: (f"for (const {names} of ", f") {{\n    {call}\n}}"), ";")
 
 
 def node_snippet(chart: Chart) -> str:

@@ -4,12 +4,15 @@ run here, a process for all snippets of a language, each snippet in a fresh fold
 service's documents run in tests/service, VBScript and C++ under Wine in tools/windows/test.sh."""
 
 import html
+import json
 import os
+import pathlib
 import re
 import runpy
 import shutil
 import subprocess
 import sys
+import tempfile
 
 import plotvane
 import pytest
@@ -76,6 +79,23 @@ def test_python_snippets_pass_mypy_strict(gallery_run):
     done = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental", *files],
                           capture_output=True, text=True, env=env, timeout=120)
     assert done.returncode == 0, done.stdout + done.stderr
+
+
+def test_node_snippets_pass_tsc_strict(gallery_run):
+    """The declarations accept the code as the page shows it, checked in the package's own build
+    folder, where "plotvane" is the package itself, with the Node.js examples' options."""
+    folder, _ = gallery_run
+    check = pathlib.Path(tempfile.mkdtemp(prefix="cookbook-", dir=ROOT / "build" / "node"))
+    try:
+        for chart in CHARTS:
+            shutil.copy(code_file(folder, chart, language("mjs")), check)
+        (check / "tsconfig.json").write_text(json.dumps(
+            {"extends": str(EXAMPLES / "node" / "tsconfig.json"), "include": ["*.mjs"]}))
+        done = subprocess.run([NODE, str(ROOT / "node_modules" / "typescript" / "bin" / "tsc"), "-p", str(check)],
+                              capture_output=True, text=True, env=NODE_ENV, timeout=180)
+        assert done.returncode == 0, done.stdout + done.stderr
+    finally:
+        shutil.rmtree(check)
 
 
 def fresh_folders(tmp_path, key):
