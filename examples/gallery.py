@@ -96,7 +96,7 @@ def code_tabs(chart: Chart, folder: str) -> str:
         tabs.append(f'<input type="radio" name="code-{chart.name}" id="{tab}"{" checked" if k == 0 else ""}>'
                     f'<label for="{tab}">{html.escape(language.label)}</label>')
         file = snippets.file_name(chart, language)
-        panels.append(f'<div class="code"><pre><code>{html.escape(text)}</code></pre>'
+        panels.append(f'<div class="code"><pre tabindex="0"><code>{html.escape(text)}</code></pre>'
                       f'<a href="{CODE}/{file}" download>{file}</a></div>')
     return (f'<div class="tabs" role="group" aria-label="Code for {html.escape(chart.caption)}">'
             + "".join(tabs) + "".join(panels) + "</div>")

@@ -49,7 +49,7 @@ def code_file(folder, chart, lang):
 def page_code(index, chart):
     """The snippets shown under the chart, unescaped, in the order of their tabs."""
     block = re.search(rf'<figure id="{chart.name}">.*?</figure>', index, re.S).group(0)
-    return [html.unescape(code) for code in re.findall(r"<pre><code>(.*?)</code></pre>", block, re.S)]
+    return [html.unescape(code) for code in re.findall(r"<pre[^>]*><code>(.*?)</code></pre>", block, re.S)]
 
 
 def file_text(path, lang):
