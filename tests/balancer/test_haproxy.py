@@ -13,8 +13,8 @@ import threading
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "service"))
-from service import CHILD_ENV, ROOT, Recorder, Server  # noqa: E402  (puts examples/ on the path)
-import gallery  # noqa: E402
+from service import CHILD_ENV, ROOT, Server  # noqa: E402  (puts examples/ on the path)
+from cookbook.charts import CHARTS, draw  # noqa: E402
 import plotvane  # noqa: E402
 
 LOAD_SECONDS = 20
@@ -30,13 +30,10 @@ def free_port():
 def mixed_documents():
     """(document, expected bytes): every gallery chart in PNG, GIF and SVG."""
     cases = []
-    for entry, prefix in itertools.product(gallery.GALLERY, ("PNG", "GIF", "SVG")):
-        recorder = Recorder()
-        gallery.set_up(recorder, entry, lambda k: f"#{k}")
-        d = plotvane.Draw()
-        gallery.set_up(d, entry, lambda k: f"#{k}")
-        expected = getattr(d, prefix + entry.kind)
-        cases.append((recorder.with_get(prefix + entry.kind), expected.encode() if isinstance(expected, str) else expected))
+    for chart, prefix in itertools.product(CHARTS, ("PNG", "GIF", "SVG")):
+        expected = getattr(draw(chart), prefix + chart.kind)
+        cases.append(({**chart.document, "get": prefix + chart.kind},
+                      expected.encode() if isinstance(expected, str) else expected))
     return cases
 
 

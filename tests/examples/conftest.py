@@ -1,5 +1,5 @@
-"""What the browser tests share: one headless Chromium for the whole run, as starting one takes
-seconds."""
+"""What the gallery's and the browser tests share: one gallery rendered and one headless Chromium
+for the whole run, as each takes seconds."""
 
 import os
 import shutil
@@ -9,6 +9,8 @@ import pytest
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
+
+from support import run_example
 
 CHROMIUM_FLAGS = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--disable-quic", "--window-size=1400,1100",
@@ -36,3 +38,10 @@ def browser():
     yield driver
     driver.quit()
     shutil.rmtree(profile, ignore_errors=True)
+
+
+@pytest.fixture(scope="session")
+def gallery_run(tmp_path_factory):
+    """(folder, printed output) of examples/gallery.py, run once as a user runs it."""
+    folder = tmp_path_factory.mktemp("gallery")
+    return folder, run_example("gallery.py", folder, timeout=300)

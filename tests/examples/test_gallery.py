@@ -6,18 +6,19 @@ import re
 import sys
 import xml.etree.ElementTree as ET
 
-from support import EXAMPLES, open_picture, run_example
+from support import EXAMPLES, open_picture
 
 sys.path.insert(0, str(EXAMPLES))
 import gallery  # noqa: E402
+from cookbook.charts import CHARTS  # noqa: E402
 
 
-def test_every_entry_in_every_format_with_its_map(tmp_path):
-    printed = run_example("gallery.py", tmp_path)
+def test_every_entry_in_every_format_with_its_map(gallery_run):
+    tmp_path, printed = gallery_run
     index = (tmp_path / "index.html").read_text()
     assert printed.strip().splitlines()[-1] == f"Gallery: {tmp_path / 'index.html'}"
     drawn = []
-    for entry in gallery.GALLERY:
+    for entry in CHARTS:
         block = re.search(rf'<figure id="{entry.name}">.*?</figure>', index, re.S).group(0)
         for prefix, extension in gallery.FORMATS:
             open_picture((tmp_path / f"{entry.name}.{extension}").read_bytes(), (400, 300))

@@ -9,14 +9,16 @@ import numpy
 import pytest
 from PIL import Image
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-from support import AREA, EXAMPLES, hex_colour, inside, run_example
+from support import AREA, EXAMPLES, hex_colour, inside
 
 sys.path.insert(0, str(EXAMPLES))
 import gallery  # noqa: E402
+from cookbook.charts import CHARTS, draw  # noqa: E402
 
-ENTRIES = {entry.name: entry for entry in gallery.GALLERY}
+ENTRIES = {chart.name: chart for chart in CHARTS}
 AGREEMENT = 0.97  # share of pixels of the SVG's screenshot that match the PNG's
 TOLERANCE = 48  # per channel: anti-aliased edges and text differ a little, a wrong colour does not
 
@@ -29,10 +31,8 @@ CLICKS = {
 
 
 @pytest.fixture(scope="module")
-def gallery_folder(tmp_path_factory):
-    folder = tmp_path_factory.mktemp("gallery")
-    run_example("gallery.py", folder, timeout=300)
-    return folder
+def gallery_folder(gallery_run):
+    return gallery_run[0]
 
 
 def wait_for_pictures(browser):
@@ -42,6 +42,7 @@ def wait_for_pictures(browser):
 
 def screenshot(browser, selector):
     element = browser.find_element("css selector", selector)
+    browser.execute_script("arguments[0].scrollIntoView()", element)  # wholly in view: figures are tall
     return Image.open(io.BytesIO(element.screenshot_as_png)).convert("RGB")
 
 
@@ -83,7 +84,7 @@ def click_page(tmp_path_factory):
     maps, body = {}, []
     for name in dict.fromkeys(name for name, _, _ in CLICKS.values()):
         entry = ENTRIES[name]
-        d = gallery.draw(entry, lambda k, name=name: link_of(name, k))
+        d = draw(entry, lambda k, name=name: link_of(name, k))
         svg = gallery.inline(getattr(d, f"SVG{entry.kind}"))
         getattr(d, f"SavePNG{entry.kind}")(str(folder / f"{name}.png"))
         d.Scale = gallery.SCALE
@@ -168,3 +169,22 @@ def test_click_on_a_scale_2_picture_reaches_the_link_of_its_map(browser, click_p
         expect_navigation_to(browser, link_of(name, k))
     finally:
         browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def test_code_tabs_show_one_hosts_code_at_a_time(browser, gallery_folder):
+    """Each chart's code tabs work without script: the first shown at first, a click on a label or
+    an arrow key on the focused tab shows that host's code instead."""
+    browser.get((gallery_folder / "index.html").as_uri())
+    assert browser.execute_script("return document.scripts.length") == 0
+    name = "line_annotated"
+    panels = browser.find_elements("css selector", f"figure#{name} .tabs > div.code")
+    shown = lambda: [p.is_displayed() for p in panels]  # noqa: E731
+    assert len(panels) == 5 and shown() == [True, False, False, False, False]
+    label = browser.find_element("css selector", f'label[for="{name}-vbs"]')
+    browser.execute_script("arguments[0].scrollIntoView()", label)
+    label.click()
+    assert shown() == [False, False, False, True, False]
+    assert "Const psxDiagCross = 3" in panels[3].text
+    browser.find_element("css selector", f"#{name}-vbs").send_keys(Keys.ARROW_RIGHT)
+    assert shown() == [False, False, False, False, True]
+    assert "d->AddMarker(" in panels[4].text

@@ -1,6 +1,5 @@
 """Starting the real plotvane-server on a free loopback port, and talking to it over HTTP."""
 
-import base64
 import contextlib
 import http.client
 import json
@@ -11,14 +10,15 @@ import subprocess
 import sys
 import tempfile
 import threading
-import zlib
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SERVER = os.environ.get("PV_SERVER", str(ROOT / "build" / "service" / "plotvane-server"))
 # In the sanitized build this interpreter has a sanitizer runtime preloaded for the Python
 # module; the programs it starts bring their own (or none) and must not get that one.
 CHILD_ENV = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
-sys.path.insert(0, str(ROOT / "examples"))
+sys.path.insert(0, str(ROOT / "examples"))  # the gallery's charts, cookbook.charts
+
+from cookbook.snippets import d_parameter  # noqa: E402,F401  (GET /chart?d=, as the gallery's <img> lines have it)
 
 
 class Server:
@@ -81,40 +81,3 @@ def running(*flags):
         yield server
     finally:
         assert server.stop() == 0, server.error_output()
-
-
-def d_parameter(document):
-    """The document as GET /chart?d= takes it: Base64url of its raw-deflate bytes."""
-    z = zlib.compressobj(9, zlib.DEFLATED, -15)
-    raw = z.compress(json.dumps(document).encode()) + z.flush()
-    return base64.urlsafe_b64encode(raw).decode().rstrip("=")
-
-
-class Recorder:
-    """Stands in for a Draw object and writes down what a script does to it as a chart document:
-    puts before the first call as the document's own keys, everything after as "calls"."""
-
-    def __init__(self):
-        object.__setattr__(self, "document", {})
-        object.__setattr__(self, "calls", [])
-
-    def __setattr__(self, name, value):
-        if self.calls:
-            self.calls.append([name, value])
-        else:
-            self.document[name] = value
-
-    def __getattr__(self, name):
-        return lambda *args: self.calls.append([name, *args])
-
-    def add_data(self, names, values, colours=None):
-        self.calls.append(["AddData", list(names), list(values)] + ([list(colours)] if colours is not None else []))
-
-    def add_points(self, xs, ys, colour, name=""):
-        self.calls.append(["AddPoints", list(xs), list(ys), colour, name])
-
-    def add_grouped_data(self, groups, names, values, colours):
-        self.calls.append(["AddGroupedData", list(groups), list(names), list(values), list(colours)])
-
-    def with_get(self, get):
-        return {**self.document, "calls": self.calls, "get": get}

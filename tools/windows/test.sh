@@ -9,7 +9,7 @@
 # the Linux library and by each DLL, compared byte for byte as PNG, GIF, BMP, JPEG
 # and SVG; then the server's life in a host (tests/windows/lifetime_win.cpp): eight
 # threads drawing, then the process ending by itself, and unloading and loading
-# again.
+# again; then (64-bit only) the gallery page's VBScript and C++ code.
 #
 # 32-bit Wine runs under qemu's emulator where the kernel refuses 32-bit programs
 # (tools/windows/i386.sh), at a minute or two for every process: the 32-bit tests
@@ -153,6 +153,49 @@ lifetime_tests() {
     bash -c '[ "$1" = 0 ] && grep -qx "client done" <<<"$2"' _ "$status" "$output"
 }
 
+# The gallery page's VBScript and C++ code (examples/cookbook/snippets.py), run as the
+# page shows it: the files the gallery writes beside its page, each in a folder of its
+# own, the VBScript by cscript, the C++ compiled against the DLL's header. Each must
+# write the gallery's PNG, drawn by the Linux library, byte for byte. 64-bit only:
+# under the emulator each of these 42 processes would take minutes.
+cookbook_tests() {
+  local gallery=$out/gallery file name folder output status started
+  started=$(date +%s)
+  if ! PYTHONPATH="$root/build/python" python3 "$root/examples/gallery.py" "$gallery" >/dev/null; then
+    fail "the gallery and its code written on Linux"
+    return
+  fi
+  for file in "$gallery"/code/*.vbs; do
+    name=$(basename "$file" .vbs)
+    if grep -q "ChrW(" "$file"; then
+      echo "        $name.vbs is not run here: Wine 8's VBScript has no ChrW (error 445), which writes"
+      echo "        its text; the C++ program below draws the same chart through the DLL"
+      continue
+    fi
+    folder=$out/cookbook/vbs/$name
+    mkdir -p "$folder"
+    cp "$file" "$folder/"
+    output=$(cd "$folder" && run "$loader" "$limit" cscript //nologo "$name.vbs")
+    [ -z "$output" ] || echo "$output" | sed "s/^/        $name.vbs: /"
+    check "the gallery's VBScript for $name draws its picture" cmp -s "$folder/$name.png" "$gallery/$name.png"
+  done
+  for file in "$gallery"/code/*.cpp; do
+    name=$(basename "$file" .cpp)
+    folder=$out/cookbook/cpp/$name
+    mkdir -p "$folder"
+    if ! "$triplet-g++-posix" -std=c++17 -I"$build" -o "$folder/$name.exe" "$file" -static -lole32 -loleaut32 -luuid; then
+      fail "the gallery's C++ for $name compiles"
+      continue
+    fi
+    output=$(cd "$folder" && run "$loader" "$limit" "./$name.exe")
+    status=$?
+    [ -z "$output" ] || echo "$output" | sed "s/^/        $name.exe: /"
+    check "the gallery's C++ for $name draws its picture (status $status)" \
+      bash -c '[ "$1" = 0 ] && cmp -s "$2" "$3"' _ "$status" "$folder/$name.png" "$gallery/$name.png"
+  done
+  echo "        the gallery's code under Wine took $(($(date +%s) - started)) s"
+}
+
 # A fresh prefix, with 32-bit programs made runnable first (qemu where the kernel
 # refuses them): without them its 32-bit half would be missing.
 make_prefix() {
@@ -289,6 +332,7 @@ test_dll() {  # win64 | win32
   done
 
   lifetime_tests
+  [ "$bits" = 64 ] && cookbook_tests
 
   check "$dll_name: regsvr32 /u unregisters" run "$loader" "$limit" regsvr32 /u /s "$dll"
   # Read by the 64-bit reg in the 32-bit view: a 64-bit process starts in a moment.

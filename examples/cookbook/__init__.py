@@ -1,0 +1,1 @@
+"""The gallery's charts as data (charts.json) and the code that makes each through every host."""
