@@ -13,59 +13,36 @@
 namespace pv {
 namespace {
 
-// What the member lines themselves say: the name, and for an output its kind and format.
-struct MemberLine {
+// A line of the member files: a member (its name, and for an output its kind and
+// format) or the help line that follows it.
+struct Line {
     std::string_view Name, Kind, Format;
+    MemberHelp Help;
 };
 
 consteval std::string_view FormatName(std::string_view format) { return format.substr(2); }  // ifPNG: PNG
 
-#define PV_PROPERTY(Name, ...) MemberLine{#Name, {}, {}},
-#define PV_READONLY(Name, ...) MemberLine{#Name, {}, {}},
-#define PV_GETTER(Name, ...) MemberLine{#Name, {}, {}},
-#define PV_METHOD(Name, ...) MemberLine{#Name, {}, {}},
-#define PV_IMAGE(Name, Id, Kind, Format) MemberLine{#Name, #Kind, FormatName(#Format)},
-#define PV_SAVE(Name, Id, Kind, Format) MemberLine{#Name, #Kind, FormatName(#Format)},
-#define PV_SVG(Name, Id, Kind) MemberLine{#Name, #Kind, "SVG"},
-#define PV_SAVE_SVG(Name, Id, Kind) MemberLine{#Name, #Kind, "SVG"},
-#define PV_HELP(...)
-#define PV_HELP_DEFAULT(...)
-#define PV_HELP_RANGE(...)
-
-constexpr MemberLine kMembers[] = {
-#include "automation/members.def"
-#include "automation/members2.def"
-};
-
-#undef PV_PROPERTY
-#undef PV_READONLY
-#undef PV_GETTER
-#undef PV_METHOD
-#undef PV_IMAGE
-#undef PV_SAVE
-#undef PV_SVG
-#undef PV_SAVE_SVG
-#undef PV_HELP
-#undef PV_HELP_DEFAULT
-#undef PV_HELP_RANGE
-#define PV_PROPERTY(...)
-#define PV_READONLY(...)
-#define PV_GETTER(...)
-#define PV_METHOD(...)
-#define PV_IMAGE(...)
-#define PV_SAVE(...)
-#define PV_SVG(...)
-#define PV_SAVE_SVG(...)
-#define PV_HELP(Name, Group, Text) MemberHelp{#Name, MemberGroup::Group, Text, {}, false, 0, 0, {}, {}},
+#define PV_PROPERTY(Name, ...) Line{#Name, {}, {}, {}},
+#define PV_READONLY(Name, ...) Line{#Name, {}, {}, {}},
+#define PV_GETTER(Name, ...) Line{#Name, {}, {}, {}},
+#define PV_METHOD(Name, ...) Line{#Name, {}, {}, {}},
+#define PV_IMAGE(Name, Id, Kind, Format) Line{#Name, #Kind, FormatName(#Format), {}},
+#define PV_SAVE(Name, Id, Kind, Format) Line{#Name, #Kind, FormatName(#Format), {}},
+#define PV_SVG(Name, Id, Kind) Line{#Name, #Kind, "SVG", {}},
+#define PV_SAVE_SVG(Name, Id, Kind) Line{#Name, #Kind, "SVG", {}},
+#define PV_HELP(Name, Group, Text) \
+    Line{{}, {}, {}, MemberHelp{#Name, MemberGroup::Group, Text, {}, false, 0, 0, {}, {}}},
 #define PV_HELP_DEFAULT(Name, Group, Default, Text) \
-    MemberHelp{#Name, MemberGroup::Group, Text, #Default, false, 0, 0, {}, {}},
+    Line{{}, {}, {}, MemberHelp{#Name, MemberGroup::Group, Text, #Default, false, 0, 0, {}, {}}},
 #define PV_HELP_RANGE(Name, Group, Default, Minimum, Maximum, Text) \
-    MemberHelp{#Name, MemberGroup::Group, Text, #Default, true, Minimum, Maximum, {}, {}},
+    Line{{}, {}, {}, MemberHelp{#Name, MemberGroup::Group, Text, #Default, true, Minimum, Maximum, {}, {}}},
 
-constexpr MemberHelp kHelpLines[] = {
+constexpr Line kLines[] = {
 #include "automation/members.def"
 #include "automation/members2.def"
 };
+
+constexpr std::size_t kMemberCount = std::size(kLines) / 2;
 
 // A help text fit for every place it goes: a sentence or two of printable ASCII
 // without the characters IDL and JSON would have to escape.
@@ -74,11 +51,13 @@ consteval bool Printable(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; });
 }
 
+// Members and help lines alternate, each help line naming the member before it.
 consteval bool EveryMemberHasItsHelpLine() {
-    if (std::size(kMembers) != std::size(kHelpLines)) return false;
-    for (std::size_t i = 0; i < std::size(kMembers); ++i) {
-        const MemberHelp& help = kHelpLines[i];
-        if (help.Name != kMembers[i].Name || !Printable(help.Text)) return false;
+    if (std::size(kLines) % 2 != 0) return false;
+    for (std::size_t i = 0; i < kMemberCount; ++i) {
+        const Line& member = kLines[2 * i];
+        const MemberHelp& help = kLines[2 * i + 1].Help;
+        if (member.Name.empty() || help.Name != member.Name || !Printable(help.Text)) return false;
         if (help.Ranged && !(help.Minimum < help.Maximum)) return false;
     }
     return true;
@@ -89,11 +68,11 @@ static_assert(EveryMemberHasItsHelpLine(),
               "one or two sentences of printable ASCII without double quotes or backslashes");
 
 constexpr auto kHelp = [] {
-    std::array<MemberHelp, std::size(kHelpLines)> all{};
+    std::array<MemberHelp, kMemberCount> all{};
     for (std::size_t i = 0; i < all.size(); ++i) {
-        all[i] = kHelpLines[i];
-        all[i].Kind = kMembers[i].Kind;
-        all[i].Format = kMembers[i].Format;
+        all[i] = kLines[2 * i + 1].Help;
+        all[i].Kind = kLines[2 * i].Kind;
+        all[i].Format = kLines[2 * i].Format;
     }
     return all;
 }();

@@ -2,11 +2,11 @@
 
 import ast
 import math
-import os
 
 import pytest
 
 import plotvane
+from stubs import stub_members
 
 
 @pytest.fixture
@@ -76,16 +76,6 @@ def test_text_alternatives_are_read_only_texts(d):
         with pytest.raises(plotvane.MemberError):
             setattr(d, name, "x")
 
-
-def stub_members():
-    with open(os.path.join(os.path.dirname(plotvane.__file__), "__init__.pyi"), encoding="utf-8") as f:
-        tree = ast.parse(f.read())
-    draw = next(node for node in tree.body if isinstance(node, ast.ClassDef) and node.name == "Draw")
-    members = {}
-    for node in draw.body:
-        if isinstance(node, ast.FunctionDef):
-            members.setdefault(node.name, []).append(node)
-    return members
 
 
 @pytest.mark.parametrize("name, returns, settable", [
