@@ -77,7 +77,6 @@ def test_text_alternatives_are_read_only_texts(d):
             setattr(d, name, "x")
 
 
-
 @pytest.mark.parametrize("name, returns, settable", [
     ("SVGPie", "str", False), ("SVGStackedBar", "str", False), ("AltText", "str", False),
     ("DataTableHTML", "str", False), ("Scale", "float", True), ("IMAlt", "bool", True),
@@ -99,7 +98,7 @@ def test_stubs_type_the_save_methods(name, dispid):
     assert [(a.arg, ast.unparse(a.annotation) if a.annotation else None) for a in method.args.args] == \
         [("self", None), ("FileName", "str")]
     assert ast.unparse(method.returns) == "None"
-    assert ast.get_docstring(method).startswith("%s (DISPID %d): FileName BSTR." % (name, dispid))
+    assert ast.get_docstring(method).splitlines()[-1] == "%s (DISPID %d): FileName BSTR." % (name, dispid)
 
 
 def test_text_alternatives_describe_the_last_chart(d):
