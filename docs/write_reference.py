@@ -10,6 +10,7 @@ from the folder written (tools/gallery.sh writes out/ beside the gallery, and do
 ../out/index.html).
 """
 import argparse
+import enum
 import html
 import json
 import os
@@ -35,7 +36,8 @@ class Member:
         self.name, self.help = name, help
         self.id = accessors[0][1]
         kinds = {kind: (params, types, result) for _, _, kind, params, types, result in accessors}
-        self.call = kinds.get("method") or (kinds["get"] if kinds.get("get", ("",))[0] else None)
+        get = kinds.get("get")
+        self.call = kinds.get("method") or (get if get and get[0] else None)  # a method, or a get with arguments
         self.access = ("method" if "method" in kinds else "get with arguments" if self.call
                        else "read/write" if "put" in kinds else "read-only")
         self.type = self.signature(*self.call) if self.call else kinds["get"][2]
@@ -63,8 +65,7 @@ def members():
 
 
 def enumerations():
-    return {name: value for name, value in vars(_plotvane).items() if isinstance(value, type) and issubclass(value, int)
-            and name.startswith("Tx")}
+    return {name: value for name, value in vars(_plotvane).items() if isinstance(value, enum.EnumMeta)}
 
 
 def link_charts(all_members, charts):
@@ -87,9 +88,10 @@ def anchor(group):
 def html_row(m, enumerations, gallery):
     default = m.help["default"] or ""
     charts = " ".join(f'<a href="{html.escape(gallery)}#{c}">{c}</a>' for c in m.charts)
+    range = m.range(enumerations)
     cells = [f"<code>{m.name}</code>", f"<code>{html.escape(m.type)}</code>", f"{m.access}<br><small>{m.interface}</small>",
-             f"<code>{html.escape(default)}</code>" if default else "", html.escape(m.range(enumerations)),
-             html.escape(m.help["text"]), charts]
+             f"<code>{html.escape(default)}</code>" if default else "",
+             f'<a href="#{range}">{range}</a>' if range in enumerations else range, html.escape(m.help["text"]), charts]
     return f'<tr id="{m.name}">' + "".join(f"<td>{cell}</td>" for cell in cells) + "</tr>"
 
 
