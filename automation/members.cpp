@@ -119,6 +119,10 @@ struct Served<Handler, Interface> {
 #define PV_SAVE(Name, Id, Kind, Format) PV_FILE_ENTRY(Name, Id, SaveImage(TOutputKind::Kind, Format, file))
 #define PV_SVG(Name, Id, Kind) PV_RESULT_ENTRY(Name, Id, BSTR, SVGText(TOutputKind::Kind))
 #define PV_SAVE_SVG(Name, Id, Kind) PV_FILE_ENTRY(Name, Id, SaveSVG(TOutputKind::Kind, file))
+// The help lines are memberhelp.cpp's.
+#define PV_HELP(...)
+#define PV_HELP_DEFAULT(...)
+#define PV_HELP_RANGE(...)
 
 constexpr FuncDesc kFunctionTable[] = {
 #include "automation/members.def"

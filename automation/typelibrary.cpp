@@ -1,8 +1,10 @@
 #include "automation/typelibrary.h"
 
+#include <charconv>
 #include <string_view>
 
 #include "automation/draw.h"
+#include "automation/memberhelp.h"
 #include "platform/text/utf.h"
 
 namespace pv {
@@ -25,11 +27,31 @@ std::string_view IdlType(std::string_view name) {
     return name;
 }
 
+std::string Number(double v) {
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, v).ptr};
+}
+
+// A default as the object browser shows it: a text without its quotes.
+std::string Shown(std::string_view literal) {
+    if (literal == "\"\"") return "empty";
+    if (literal.front() == '"') return std::string(literal.substr(1, literal.size() - 2));
+    return std::string(literal);
+}
+
+// The member's help line with its default and range, as a type library's help string.
+std::string HelpString(const MemberHelp& help) {
+    std::string text(help.Text);
+    if (!help.Default.empty()) text += " Default: " + Shown(help.Default) + ".";
+    if (help.Ranged) text += " Range: " + Number(help.Minimum) + " to " + Number(help.Maximum) + ".";
+    return text;
+}
+
 std::string Accessor(const FuncDesc& f, const Deliverable& deliverable) {
     std::string line = "    [id(" + std::to_string(f.MemberId) + ")";
     if (f.Kind == InvokeKind::PropertyGet) line += ", propget";
     if (f.Kind == InvokeKind::PropertyPut) line += ", propput";
-    line += "] HRESULT " + std::string(f.Name) + "(";
+    line += ", helpstring(\"" + HelpString(*HelpOf(f.Name)) + "\")] HRESULT " + std::string(f.Name) + "(";
     std::string_view names = f.ParamNames;
     std::string separator;
     for (const TypeDesc& param : f.Params) {

@@ -8,8 +8,8 @@
 //   const png = await d.render("PNGPie");  // drawn on the thread pool
 //
 // Exports: Draw; each enumeration as a frozen object of its names and each of
-// its values by its own name; memberTable() (the interface as data, for the
-// declarations the build writes); DeleteObject and GetHandleInfo for the bitmap
+// its values by its own name; memberTable() and memberHelp() (the interface and
+// every member's help as data, for the declarations the build writes); DeleteObject and GetHandleInfo for the bitmap
 // handles of BMPHandle.
 #include <napi.h>
 
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "automation/draw.h"
+#include "automation/memberhelp.h"
 #include "node/draw.h"
 #include "platform/surface/surface.h"
 
@@ -65,6 +66,30 @@ Napi::Value MemberTable(const Napi::CallbackInfo& info) {
     return table;
 }
 
+// The help of every member, in table order: name, group, text, and where the
+// member has them its default (a literal), minimum and maximum, kind and format.
+Napi::Value MemberHelpList(const Napi::CallbackInfo& info) {
+    const Napi::Env env = info.Env();
+    Napi::Array all = Napi::Array::New(env);
+    for (const MemberHelp& h : DrawMemberHelp()) {
+        Napi::Object entry = Napi::Object::New(env);
+        entry.Set("name", Text(env, h.Name));
+        entry.Set("group", Text(env, GroupTitle(h.Group)));
+        entry.Set("text", Text(env, h.Text));
+        if (!h.Default.empty()) entry.Set("default", Text(env, h.Default));
+        if (h.Ranged) {
+            entry.Set("minimum", Napi::Number::New(env, h.Minimum));
+            entry.Set("maximum", Napi::Number::New(env, h.Maximum));
+        }
+        if (!h.Kind.empty()) {
+            entry.Set("kind", Text(env, h.Kind));
+            entry.Set("format", Text(env, h.Format));
+        }
+        all.Set(all.Length(), entry);
+    }
+    return all;
+}
+
 // A bitmap handle from BMPHandle (a number or bigint); anything else finds nothing.
 bool AsHandle(const Napi::Value& value, HBITMAP& handle) {
     if (value.IsBigInt()) {
@@ -99,6 +124,7 @@ Napi::Object Init(Napi::Env env, Napi::Object exports) {
     exports.Set("Draw", Draw::Define(env));
     ExportEnumerations(env, exports);
     exports.Set("memberTable", Napi::Function::New(env, MemberTable, "memberTable"));
+    exports.Set("memberHelp", Napi::Function::New(env, MemberHelpList, "memberHelp"));
     exports.Set("DeleteObject", Napi::Function::New(env, DeleteHandle, "DeleteObject"));
     exports.Set("GetHandleInfo", Napi::Function::New(env, HandleInfo, "GetHandleInfo"));
     return exports;

@@ -1,6 +1,7 @@
 // Writes the package's TypeScript declarations (index.d.ts) and its ES module
-// entry (index.mjs) from the member table of the addon just built, so editors,
-// `tsc --strict` and `import { Draw } from "plotvane"` know every member:
+// entry (index.mjs) from the member table and every member's help of the addon
+// just built, so editors, `tsc --strict` and `import { Draw } from "plotvane"`
+// know every member, and hovering shows its description, range and default:
 //
 //     node node/write_types.js build/node/plotvane.node build/node
 //
@@ -50,6 +51,26 @@ export interface MemberTableEntry {
 
 /** The interface's accessors in the order of its function table. */
 export declare function memberTable(): MemberTableEntry[];
+
+/** One member's help, as memberHelp() lists it. */
+export interface MemberHelpEntry {
+    name: string;
+    /** What the member is for: "Data", "Pie", "Bars", "Axes", "Line graph", ... */
+    group: string;
+    /** What it does, in one or two sentences. */
+    text: string;
+    /** Its value on a new object, as a literal: 400, true, "FFFFFF", gsDot. */
+    default?: string;
+    /** The values its put keeps as given. */
+    minimum?: number;
+    maximum?: number;
+    /** The chart kind and format a member draws: "Pie" and "PNG", ... */
+    kind?: string;
+    format?: string;
+}
+
+/** Every member's help, in the order of the function table. */
+export declare function memberHelp(): MemberHelpEntry[];
 /** Frees a bitmap handle from BMPHandle; false when it is no live handle. */
 export declare function DeleteObject(handle: number | bigint): boolean;
 /** The size and depth of a live bitmap handle, else undefined. */
@@ -104,10 +125,18 @@ function describe(name, accessors) {
     return `${name} (DISPID ${accessors[0].id}): ${accessors[0].result}, ${ACCESS[kinds.join()]}.`;
 }
 
+// The member's JSDoc: its help, range and table entry, and its default as a tag.
+function jsDoc(name, accessors, help) {
+    const range = help.minimum === undefined ? [] : [`Range: ${help.minimum} to ${help.maximum}.`];
+    const tags = help.default === undefined ? [] : [`@default ${help.default}`];
+    const lines = [help.text, ...range, "", describe(name, accessors), ...tags];
+    return ["    /**", ...lines.map((line) => `     *${line ? " " + line : ""}`), "     */"].join("\n");
+}
+
 // A member as a class member: a method, or a property (readonly without a put).
-function memberDeclaration(name, accessors, enumerations) {
+function memberDeclaration(name, accessors, help, enumerations) {
     const call = callOf(accessors);
-    const doc = `    /** ${describe(name, accessors)} */`;
+    const doc = jsDoc(name, accessors, help);
     if (call) {
         const result = typeOf(call.result, RESULT_TYPES, enumerations);
         return [doc, `    ${name}(${parameters(call, enumerations).join(", ")}): ${result};`];
@@ -149,7 +178,8 @@ function declarations(addon) {
     const lines = [...HEADER.split("\n"), ...enumerationDeclarations(enumerations), "", ...renderMembers(groups, enumerations), "",
                    "/** draw Object: the automation object Draw (interface IDraw2, which extends IDraw). */",
                    "export declare class Draw {", "    constructor();"];
-    for (const [name, accessors] of groups) lines.push(...memberDeclaration(name, accessors, enumerations));
+    const help = new Map(addon.memberHelp().map((entry) => [entry.name, entry]));
+    for (const [name, accessors] of groups) lines.push(...memberDeclaration(name, accessors, help.get(name), enumerations));
     return lines.join("\n") + BULK;
 }
 

@@ -30,6 +30,7 @@
 
 #include "automation/draw.h"
 #include "automation/hostcalls.h"
+#include "automation/memberhelp.h"
 #include "platform/com/client.h"
 #include "platform/surface/surface.h"
 #include "platform/text/utf.h"
@@ -209,6 +210,30 @@ py::list MemberTable() {
     return table;
 }
 
+py::object TextOrNone(std::string_view text) {
+    return text.empty() ? py::object(py::none()) : py::object(py::str(text.data(), text.size()));
+}
+
+// The help of every member, for the stubs and the reference page: a dict each, in
+// table order (name, group, text, default literal, minimum, maximum, kind, format).
+py::list MemberHelpList() {
+    py::list all;
+    for (const MemberHelp& h : DrawMemberHelp()) {
+        py::dict entry;
+        entry["name"] = py::str(h.Name.data(), h.Name.size());
+        const std::string_view group = GroupTitle(h.Group);
+        entry["group"] = py::str(group.data(), group.size());
+        entry["text"] = py::str(h.Text.data(), h.Text.size());
+        entry["default"] = TextOrNone(h.Default);
+        entry["minimum"] = h.Ranged ? py::object(py::float_(h.Minimum)) : py::object(py::none());
+        entry["maximum"] = h.Ranged ? py::object(py::float_(h.Maximum)) : py::object(py::none());
+        entry["kind"] = TextOrNone(h.Kind);
+        entry["format"] = TextOrNone(h.Format);
+        all.append(entry);
+    }
+    return all;
+}
+
 // "3.1.1.0" of "Plotvane 3.1.1.0 (64 bit)": the package's one version.
 std::string VersionNumber() {
     const std::string text = ToUtf8(kVersionText);
@@ -281,6 +306,7 @@ PYBIND11_MODULE(_plotvane, m) {
     }
     m.attr("__version__") = VersionNumber();
     m.def("_member_table", &MemberTable, "The interface's member table (for the stubs).");
+    m.def("_member_help", &MemberHelpList, "Every member's help (for the stubs and the reference).");
 
     for (auto [name, hr] : {std::pair{"E_UNEXPECTED", E_UNEXPECTED},
                             {"DISP_E_UNKNOWNNAME", DISP_E_UNKNOWNNAME},

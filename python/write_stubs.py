@@ -1,5 +1,6 @@
 """Writes the stubs of the package plotvane (__init__.pyi) from the member table
-of the module just built, so editors and type checkers know every member of Draw:
+of the module just built and every member's help, so editors and type checkers
+know every member of Draw and show its description, default and range:
 
     PYTHONPATH=build/python python3 python/write_stubs.py build/python/plotvane/__init__.pyi
 
@@ -81,32 +82,46 @@ def signature(param_names, param_types, enumerations):
     return ", ".join(params)
 
 
-def method_stub(name, dispid, params, types, result, enumerations):
+def number(value):
+    return "%g" % value
+
+
+def docstring(help, table_line):
+    """The member's help, its default and range, then its table entry."""
+    facts = []
+    if help["default"] is not None:
+        facts.append("Default: %s." % help["default"])
+    if help["minimum"] is not None:
+        facts.append("Range: %s to %s." % (number(help["minimum"]), number(help["maximum"])))
+    paragraphs = [help["text"], " ".join(facts), table_line]
+    return '        """%s"""' % "\n\n        ".join(p for p in paragraphs if p)
+
+
+def method_stub(name, dispid, help, params, types, result, enumerations):
     returns = python_type(result, enumerations) if result else "None"
     listed = ", ".join("%s %s" % pair for pair in zip(params.split(), types)) or "no arguments"
     doc = "%s (DISPID %d): %s%s." % (name, dispid, listed, " -> " + result if result else "")
-    return ["    def %s(%s) -> %s:" % (name, signature(params, types, enumerations), returns),
-            '        """%s"""' % doc]
+    return ["    def %s(%s) -> %s:" % (name, signature(params, types, enumerations), returns), docstring(help, doc)]
 
 
-def property_stub(name, dispid, by_kind, enumerations):
+def property_stub(name, dispid, help, by_kind, enumerations):
     kind = by_kind["get"][2] if "get" in by_kind else by_kind["put"][1][-1]
     value = python_type(kind, enumerations)
     doc = "%s (DISPID %d): %s, %s." % (name, dispid, kind, ACCESS[tuple(sorted(by_kind))])
-    lines = ["    @property", "    def %s(self) -> %s:" % (name, value), '        """%s"""' % doc]
+    lines = ["    @property", "    def %s(self) -> %s:" % (name, value), docstring(help, doc)]
     if "put" in by_kind:
         lines += ["    @%s.setter" % name, "    def %s(self, value: %s) -> None: ..." % (name, value)]
     return lines
 
 
-def member_stub(name, accessors, enumerations):
-    """A property (get and put without arguments) or a method, its table entry as docstring."""
+def member_stub(name, accessors, help, enumerations):
+    """A property (get and put without arguments) or a method, its help and table entry as docstring."""
     by_kind = {kind: (params, types, result) for _, _, kind, params, types, result in accessors}
     dispid = accessors[0][1]
     call = by_kind.get("method") or (by_kind["get"] if "get" in by_kind and by_kind["get"][0] else None)
     if call:
-        return method_stub(name, dispid, *call, enumerations)
-    return property_stub(name, dispid, by_kind, enumerations)
+        return method_stub(name, dispid, help, *call, enumerations)
+    return property_stub(name, dispid, help, by_kind, enumerations)
 
 
 def stubs():
@@ -115,8 +130,9 @@ def stubs():
     lines += [""] + ["%s: int" % name for name in vars(_plotvane) if name.startswith(("E_", "DISP_E_"))]
     lines += ["", "class Draw:", '    """draw Object: the automation object Draw (interface IDraw2, which extends IDraw)."""',
               "    def __init__(self) -> None: ..."]
+    help = {entry["name"]: entry for entry in _plotvane._member_help()}
     for name, accessors in groupby(_plotvane._member_table(), key=lambda entry: entry[0]):
-        lines += member_stub(name, list(accessors), enumerations)
+        lines += member_stub(name, list(accessors), help[name], enumerations)
     return "\n".join(lines) + "\n" + BULK
 
 

@@ -1,9 +1,12 @@
 #include "service/schema.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "automation/draw.h"
+#include "automation/memberhelp.h"
+#include "platform/text/utf.h"
 #include "service/jsonwriter.h"
 #include "service/refusals.h"
 
@@ -56,12 +59,40 @@ void ArgumentSchema(JsonWriter& json, const TypeDesc& type) {
     json.EndObject();
 }
 
+// The member's help, then what kind of accessor it is.
 std::string Describe(const FuncDesc& f) {
     const char* kind = f.Kind == InvokeKind::PropertyGet ? "get" : f.Kind == InvokeKind::PropertyPut ? "put" : "method";
-    std::string text = std::string(kind) + ", DISPID " + std::to_string(f.MemberId);
+    std::string text = std::string(HelpOf(f.Name)->Text) + " (" + kind + ", DISPID " + std::to_string(f.MemberId);
     if (!f.ParamNames.empty()) text += ", parameters " + std::string(f.ParamNames);
     if (f.Result.vt != VT_VOID) text += ", result " + std::string(f.Result.Name);
-    return text;
+    return text + ")";
+}
+
+// Whole numbers without a fraction, as a reader expects of an integer's bounds.
+void Number(JsonWriter& json, double v) {
+    if (v == std::trunc(v) && std::fabs(v) < 0x1p53) json.Int64(std::int64_t(v));
+    else json.Double(v);
+}
+
+void Value(JsonWriter& json, const Variant& value) {
+    if (value.vt() == VT_BOOL) json.Bool(value.Integer() != 0);
+    else if (value.vt() == VT_BSTR) json.Text(ToUtf8(value.Text()));
+    else if (value.vt() == VT_R4 || value.vt() == VT_R8) Number(json, value.Real());
+    else json.Int64(value.Integer());
+}
+
+// "default", "minimum" and "maximum" of a property that has them.
+void DefaultAndRange(JsonWriter& json, const MemberHelp& help) {
+    if (const Variant value = DefaultValue(help); !value.IsEmpty()) {
+        json.Text("default");
+        Value(json, value);
+    }
+    if (help.Ranged) {
+        json.Text("minimum");
+        Number(json, help.Minimum);
+        json.Text("maximum");
+        Number(json, help.Maximum);
+    }
 }
 
 // [name, arguments...] of one accessor, arguments in order; `bulk`: each may be a list.
@@ -99,6 +130,7 @@ void Puts(JsonWriter& json) {
         TypeSchema(json, f->Params[0]);
         json.EndArray();
         json.Field("description", Describe(*f));
+        DefaultAndRange(json, *HelpOf(f->Name));
         json.EndObject();
     }
 }
@@ -122,12 +154,18 @@ void Calls(JsonWriter& json) {
     json.EndObject();
 }
 
+// The gets without arguments, each name with its description.
 void NameList(JsonWriter& json, const std::vector<const FuncDesc*>& gets) {
     json.StartObject();
-    json.Text("enum");
+    json.Text("anyOf");
     json.StartArray();
-    for (const FuncDesc* f : gets)
-        if (f->Params.empty()) json.Text(f->Name);
+    for (const FuncDesc* f : gets) {
+        if (!f->Params.empty()) continue;
+        json.StartObject();
+        json.Field("const", f->Name);
+        json.Field("description", Describe(*f));
+        json.EndObject();
+    }
     json.EndArray();
     json.EndObject();
 }

@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <string>
 
 #include "automation/draw.h"
+#include "automation/memberhelp.h"
 #include "automation/typelibrary.h"
 #include "platform/text/utf.h"
 
 namespace pv {
 namespace {
+
+// The IDL without the members' help strings: what the interfaces are made of.
+std::string WithoutMemberHelp(const std::string& idl) {
+    static const std::regex help(R"(, helpstring\("[^"]*"\)\] HRESULT )");
+    return std::regex_replace(idl, help, "] HRESULT ");
+}
 
 struct TypeLibraryCase {
     const Deliverable* Build;
@@ -25,7 +33,7 @@ TEST(TypeLibrary, EachDeliverableHasItsNamesGuidsAndHandleWidth) {
          "    [id(83), propget] HRESULT BMPHandle([in] TxGraphType GraphType, [out, retval] long* Value);"},
     };
     for (const TypeLibraryCase& c : cases) {
-        const std::string idl = DrawTypeLibraryIdl(*c.Build);
+        const std::string idl = WithoutMemberHelp(DrawTypeLibraryIdl(*c.Build));
         EXPECT_NE(idl.find("\n" + c.Library + "\n"), std::string::npos) << c.Library;
         EXPECT_NE(idl.find("\n" + c.CoclassLine + "\n"), std::string::npos) << c.Library;
         EXPECT_NE(idl.find("\n" + c.HandleLine + "\n"), std::string::npos) << c.Library;
@@ -58,7 +66,7 @@ std::string InterfaceBlock(const std::string& idl, const std::string& declaratio
 // its own identifier and only the accessors it adds, and is the coclass's default.
 TEST(TypeLibrary, IDraw2DerivesFromAnUnchangedIDraw) {
     for (const Deliverable* d : {&kPlotvane64, &kPlotvane32}) {
-        const std::string idl = DrawTypeLibraryIdl(*d);
+        const std::string idl = WithoutMemberHelp(DrawTypeLibraryIdl(*d));
         SCOPED_TRACE(ToUtf8(d->ProgID));
         const std::string idraw = InterfaceBlock(idl, "IDraw : IDispatch");
         const std::string idraw2 = InterfaceBlock(idl, "IDraw2 : IDraw");
@@ -91,6 +99,29 @@ TEST(TypeLibrary, IDraw2DerivesFromAnUnchangedIDraw) {
         EXPECT_NE(idl.find("  coclass Draw\n  {\n    [default] interface IDraw2;\n    interface IDraw;\n  };\n"),
                   std::string::npos);
     }
+}
+
+// Each accessor's line carries its member's help, default and range as its help string.
+TEST(TypeLibrary, EveryAccessorCarriesItsMembersHelp) {
+    const std::string idl = DrawTypeLibraryIdl(kPlotvane64);
+    for (const FuncDesc& f : Draw2FunctionTable()) {
+        SCOPED_TRACE(std::string(f.Name));
+        const std::size_t at = idl.find("[id(" + std::to_string(f.MemberId) + ")");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = idl.substr(at, idl.find('\n', at) - at);
+        EXPECT_NE(line.find(", helpstring(\"" + std::string(HelpOf(f.Name)->Text)), std::string::npos) << line;
+    }
+    const char* lines[] = {
+        "[id(3), propget, helpstring(\"Width of the picture in pixels. Outside 0 to 65535 the low 16 bits are kept "
+         "(70000 becomes 4464). Default: 400. Range: 0 to 65535.\")] HRESULT Width([out, retval] long* Value);",
+        "[id(7), propput, helpstring(\"Background colour of the whole picture. Six hexadecimal digits RRGGBB (a "
+         "leading # or $ is allowed); text that is no colour leaves it unchanged. Default: FFFFFF.\")] HRESULT "
+         "BGColor([in] BSTR Value);",
+        "[id(76), propget, helpstring(\"Pen of the grid lines: gsSolid, gsDot or gsDash. Any other value leaves it "
+         "unchanged. Default: gsDot.\")] HRESULT GridStyle([out, retval] TxGridStyle* Value);",
+        "on every chart kind at TitleX, TitleY; empty draws none. Default: empty.\")] HRESULT Title(",
+    };
+    for (const char* line : lines) EXPECT_NE(idl.find(line), std::string::npos) << line;
 }
 
 TEST(TypeLibrary, TheTwoDeliverablesShareNoGuid) {

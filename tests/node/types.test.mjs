@@ -1,10 +1,14 @@
 // The declarations the build writes from the member table: `tsc --strict` passes
-// on the examples and on typed use, and rejects what the object would refuse.
+// on the examples and on typed use, and rejects what the object would refuse; every
+// member carries its help as the JSDoc that editors show on hover.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import { createRequire } from "node:module";
 import path from "node:path";
 import { test } from "node:test";
+
+import { memberHelp } from "plotvane";
 
 import { ROOT } from "./support.mjs";
 
@@ -63,4 +67,41 @@ test("tsc --strict passes on the examples and typed use, and rejects a misspelt 
     } finally {
         fs.rmSync(folder, { recursive: true, force: true });
     }
+});
+
+// Each member's JSDoc as TypeScript reads it: its comment and its @default.
+function drawDocs() {
+    const ts = createRequire(import.meta.url)(path.join(ROOT, "node_modules", "typescript"));
+    const file = path.join(ROOT, "build", "node", "index.d.ts");
+    const source = ts.createSourceFile(file, fs.readFileSync(file, "utf8"), ts.ScriptTarget.Latest, true);
+    const draw = source.statements.find((s) => ts.isClassDeclaration(s) && s.name?.text === "Draw");
+    const docs = new Map();
+    for (const member of draw.members) {
+        const [doc] = ts.getJSDocCommentsAndTags(member);
+        if (!member.name || !doc) continue;
+        const tag = doc.tags?.find((t) => t.tagName.text === "default");
+        docs.set(member.name.text, { comment: ts.getTextOfJSDocComment(doc.comment) ?? "",
+                                     default: tag && ts.getTextOfJSDocComment(tag.comment) });
+    }
+    return docs;
+}
+
+test("every member's declaration carries its help, its range and its default as JSDoc", () => {
+    const docs = drawDocs();
+    const help = memberHelp();
+    assert.equal(help.length, 216);
+    for (const entry of help) {
+        const doc = docs.get(entry.name);
+        assert.ok(doc, entry.name);
+        assert.ok(doc.comment.startsWith(entry.text), `${entry.name}: ${doc.comment}`);
+        assert.equal(doc.comment.includes(`Range: ${entry.minimum} to ${entry.maximum}.`), entry.minimum !== undefined,
+                     entry.name);
+        assert.equal(doc.default, entry.default, entry.name);
+    }
+    assert.deepEqual(docs.get("Width"), {
+        comment: "Width of the picture in pixels. Outside 0 to 65535 the low 16 bits are kept (70000 becomes 4464).\n"
+                 + "Range: 0 to 65535.\n\nWidth (DISPID 3): I4, read and write.",
+        default: "400" });
+    assert.equal(docs.get("GridStyle").default, "gsDot");
+    assert.equal(docs.get("BGColor").default, '"FFFFFF"');
 });

@@ -1,10 +1,13 @@
-"""The stubs: mypy --strict accepts every example script and rejects misuse of Draw."""
+"""The stubs: mypy --strict accepts every example script and rejects misuse of Draw, and every
+member's docstring is its help."""
 
+import ast
 import os
 import subprocess
 import sys
 
 import plotvane
+from stubs import stub_members
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PACKAGE = os.path.dirname(os.path.dirname(os.path.abspath(plotvane.__file__)))
@@ -49,7 +52,6 @@ def test_misuse_of_draw_is_rejected(tmp_path):
 
 
 def test_stubs_name_every_member_and_enumeration_the_module_has():
-    import ast
     with open(os.path.join(os.path.dirname(plotvane.__file__), "__init__.pyi"), encoding="utf-8") as f:
         tree = ast.parse(f.read())
     classes = {node.name: node for node in tree.body if isinstance(node, ast.ClassDef)}
@@ -68,3 +70,18 @@ def test_enumeration_properties_read_back_as_their_intenum():
     assert type(d.GridStyle) is plotvane.TxGridStyle and d.GridStyle == 2
     d.PointStyle = 7  # put of an unaccepted style stores none
     assert d.PointStyle is plotvane.psxNone
+
+
+def test_every_members_docstring_carries_its_help_default_and_range():
+    docs = {name: ast.get_docstring(definitions[0]) or "" for name, definitions in stub_members().items()}
+    help = plotvane._plotvane._member_help()
+    assert len(help) == 216
+    for entry in help:
+        doc = docs[entry["name"]]
+        assert doc.startswith(entry["text"]), entry["name"]
+        assert ("Default: %s." % entry["default"] in doc) == (entry["default"] is not None), entry["name"]
+        assert ("Range: %g to %g." % (entry["minimum"], entry["maximum"]) in doc if entry["minimum"] is not None
+                else "Range:" not in doc), entry["name"]
+    assert docs["Scale"].splitlines()[:3] == [
+        "Picture pixels per chart pixel of the raster outputs, for high-density screens; the image map stays in "
+        "chart pixels. Values are held to 1 to 4.", "", "Default: 1. Range: 1 to 4."]

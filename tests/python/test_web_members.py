@@ -2,11 +2,11 @@
 
 import ast
 import math
-import os
 
 import pytest
 
 import plotvane
+from stubs import stub_members
 
 
 @pytest.fixture
@@ -77,17 +77,6 @@ def test_text_alternatives_are_read_only_texts(d):
             setattr(d, name, "x")
 
 
-def stub_members():
-    with open(os.path.join(os.path.dirname(plotvane.__file__), "__init__.pyi"), encoding="utf-8") as f:
-        tree = ast.parse(f.read())
-    draw = next(node for node in tree.body if isinstance(node, ast.ClassDef) and node.name == "Draw")
-    members = {}
-    for node in draw.body:
-        if isinstance(node, ast.FunctionDef):
-            members.setdefault(node.name, []).append(node)
-    return members
-
-
 @pytest.mark.parametrize("name, returns, settable", [
     ("SVGPie", "str", False), ("SVGStackedBar", "str", False), ("AltText", "str", False),
     ("DataTableHTML", "str", False), ("Scale", "float", True), ("IMAlt", "bool", True),
@@ -109,7 +98,7 @@ def test_stubs_type_the_save_methods(name, dispid):
     assert [(a.arg, ast.unparse(a.annotation) if a.annotation else None) for a in method.args.args] == \
         [("self", None), ("FileName", "str")]
     assert ast.unparse(method.returns) == "None"
-    assert ast.get_docstring(method).startswith("%s (DISPID %d): FileName BSTR." % (name, dispid))
+    assert ast.get_docstring(method).splitlines()[-1] == "%s (DISPID %d): FileName BSTR." % (name, dispid)
 
 
 def test_text_alternatives_describe_the_last_chart(d):
