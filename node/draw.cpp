@@ -16,7 +16,7 @@ namespace {
 // What V8 is told a Draw object holds natively, so that dropped objects are
 // collected before their native memory piles up: a new object with a rendering's
 // leftovers (about 8 KiB resident), and each item, point, text or area that an
-// Add... member keeps (about 240 bytes a point as measured).
+// Add... member keeps (measured: about 220 bytes an item of three texts, 106 a point).
 constexpr std::int64_t kObjectBytes = 8 * 1024;
 constexpr std::int64_t kAddedBytes = 256;
 
