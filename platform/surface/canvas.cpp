@@ -166,6 +166,8 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
                                 {row.inside.x0 + ringBox.left, row.inside.x1 + ringBox.left}};
     };
 
+    // A pen over a brush of its own colour (a symbol's dot) paints each row as one span.
+    const bool oneInk = fill && stroke.visible && pen.ink.WritesAs(brush);
     const raster::TRows rows = raster::ClipRows(brush, ringBox.top, ringBox.bottom);
     TRange swept[2];
     for (i64 y = rows.first; y < rows.last; ++y) {
@@ -179,6 +181,10 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
             auto paint = [&](TPixelWriter& out, i64 x0, i64 x1) {
                 out.Span(y, std::max(x0, swept[i].x0), std::min(x1, swept[i].x1));
             };
+            if (oneInk) {
+                paint(brush, outer.x0, outer.x1);
+                continue;
+            }
             if (fill && !inside.Empty()) paint(brush, inside.x0, inside.x1);
             if (!stroke.visible) continue;
             if (inside.Empty()) {

@@ -12,6 +12,12 @@ class TPixelWriter {
 public:
     TPixelWriter(TBitmap& bitmap, TColor color);
 
+    // Whether `other` writes the same bytes into the same rows.
+    bool WritesAs(const TPixelWriter& other) const {
+        return bits_ == other.bits_ && index_ == other.index_ && blue_ == other.blue_ && green_ == other.green_ &&
+               red_ == other.red_;
+    }
+
     int Width() const { return width_; }
     int Height() const { return height_; }
     // Pixels [x0, x1) of row y; whatever lies outside the bitmap (all of it on a

@@ -158,6 +158,42 @@ TEST_F(Shapes, EllipsesInASequenceAsEachAlone) {
     }
 }
 
+// A pen over a brush of the same colour covers exactly what the pen and a brush of
+// another colour cover together: the pen's ring and the brush's inside meet without
+// gap or overlap, however the shape is scaled, swept or clipped.
+TEST_F(Shapes, PenOverItsOwnColourCoversWhatPenAndBrushCover) {
+    struct Case {
+        TBounds box;
+        int penWidth;
+        bool wedge;
+        double scale;
+    };
+    const Case cases[] = {
+        {{2, 2, 8, 8}, 1, false, 1},     {{10, 3, 13, 6}, 1, false, 1},  {{20, 2, 40, 30}, 3, false, 1},
+        {{42, 2, 70, 28}, 2, true, 1},   {{2, 30, 30, 58}, 1, true, 1.5}, {{34, 30, 60, 58}, 4, false, 2},
+        {{-10, -10, 12, 12}, 1, false, 1}, {{64, 30, 90, 80}, 1, false, 1},  // clipped
+    };
+    for (const Case& c : cases) {
+        const auto draw = [&](TBitmap& b, TColor brush) {
+            MakeBlank(b, 100, 60);
+            TCanvas& canvas = b.Canvas();
+            canvas.SetScale(c.scale);
+            canvas.Pen = TPen{kRed, c.penWidth, TPenStyle::psSolid};
+            canvas.Brush.SetColor(brush);
+            if (c.wedge) canvas.Pie(c.box.left, c.box.top, c.box.right, c.box.bottom, c.box.right, c.box.top, c.box.left, c.box.bottom);
+            else canvas.Ellipse(c.box.left, c.box.top, c.box.right, c.box.bottom);
+        };
+        TBitmap one, two;
+        draw(one, kRed);
+        draw(two, kBlue);
+        for (int y = 0; y < one.Height(); ++y)
+            for (int x = 0; x < one.Width(); ++x) {
+                const TColor apart = two.Pixel(x, y);
+                ASSERT_EQ(one.Pixel(x, y), apart == kBlue ? kRed : apart) << c.box << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(Shapes, LineLeavesOutItsEndPixel) {
     struct Case {
         TPoint from, to, lastDrawn;
