@@ -214,7 +214,10 @@ void TPlotvane::DrawPoint(Integer x, Integer y, TPointStyle style, Word size, TC
         canvas.Polygon(polygon);
         canvas.Brush.SetColor(FBGColour);
     };
-    const Integer h = RoundPixel(0.866 * s);
+    const auto triangle = [&](Integer base, Integer apex) {
+        const Integer h = RoundPixel(0.866 * s);
+        filled(std::array<TPoint, 3>{{{x - s, y + base * h}, {x + s, y + base * h}, {x, y + apex * h}}});
+    };
     switch (style) {
         case dgpsNone: break;
         case dgpsDot:
@@ -241,8 +244,8 @@ void TPlotvane::DrawPoint(Integer x, Integer y, TPointStyle style, Word size, TC
             filled(std::array<TPoint, 4>{{{left, y}, {x, y + s}, {right, y}, {x, y - s}}});
             break;
         }
-        case dgpsTriangleU: filled(std::array<TPoint, 3>{{{x - s, y + h}, {x + s, y + h}, {x, y - h}}}); break;
-        case dgpsTriangleD: filled(std::array<TPoint, 3>{{{x - s, y - h}, {x + s, y - h}, {x, y + h}}}); break;
+        case dgpsTriangleU: triangle(1, -1); break;
+        case dgpsTriangleD: triangle(-1, 1); break;
     }
     canvas.Brush.SetStyle(TBrushStyle::bsSolid);
     canvas.Pen.Color = penColour;

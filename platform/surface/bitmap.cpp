@@ -10,21 +10,7 @@
 
 namespace pv {
 
-int BitsPerPixel(TPixelFormat format) {
-    switch (format) {
-    case TPixelFormat::pf1bit: return 1;
-    case TPixelFormat::pf4bit: return 4;
-    case TPixelFormat::pf8bit: return 8;
-    case TPixelFormat::pf24bit: return 24;
-    }
-    return 24;
-}
-
 namespace {
-
-std::int64_t RowBytesOf(TPixelFormat format, int width) {
-    return (std::int64_t(width) * BitsPerPixel(format) + 7) / 8;
-}
 
 int PaletteSize(TPixelFormat format) {
     return format == TPixelFormat::pf24bit ? 0 : 1 << BitsPerPixel(format);
@@ -148,7 +134,6 @@ void TBitmap::SetSize(int width, int height) {
     if (width != width_ || height != height_) Reallocate(format_, width, height, true);
 }
 
-int TBitmap::RowBytes() const { return int(RowBytesOf(format_, width_)); }
 
 const std::uint8_t* TBitmap::ScanLine(int y) const {
     if (y < 0 || y >= height_ || !HasPixels()) return nullptr;

@@ -30,7 +30,8 @@ using raster::TStroke;
 // Points are in canvas units; the lines are drawn magnified by the scaling.
 struct TPenWriter {
     TPenWriter(TBitmap& bitmap, const TPen& pen, const TBrush& brush, const raster::TScaling& scaling)
-        : stroke(StrokeOf(pen)), scaling(scaling), dash(raster::StretchDash(stroke.dash, scaling)),
+        : stroke(StrokeOf(pen)), scaling(scaling),
+          dash(stroke.Patterned() ? raster::StretchDash(stroke.dash, scaling) : stroke.dash),
           ink(bitmap, pen.Color) {
         if (stroke.dash.period > 1 && brush.Style() == TBrushStyle::bsSolid) gaps.emplace(bitmap, brush.Color());
     }
@@ -59,7 +60,7 @@ struct TPenWriter {
 
     TStroke stroke;
     raster::TScaling scaling;
-    raster::TDash dash;  // the stroke's pattern, stretched
+    raster::TDash dash;  // the stroke's pattern, stretched (solid stays solid at any scale)
     TPixelWriter ink;
     std::optional<TPixelWriter> gaps;
 };
@@ -142,32 +143,35 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     TPen solidPen = Pen;
     if (solidPen.Style != TPenStyle::psClear && solidPen.Style != TPenStyle::psInsideFrame)
         solidPen.Style = TPenStyle::psSolid;
-    TPenWriter pen(bitmap_, solidPen, Brush, scaling);
-    const TStroke& stroke = pen.stroke;
+    const TStroke stroke = StrokeOf(solidPen);
     const bool fill = Brush.Style() == TBrushStyle::bsSolid;
     if (!stroke.visible && !fill) return;
     TPixelWriter brush(bitmap_, Brush.Color());
+    // A pen over a brush of its own colour (a symbol's dot) paints each row as one span.
+    TPixelWriter ink = Pen.Color == Brush.Color() ? brush : TPixelWriter(bitmap_, Pen.Color);
+    const bool oneInk = fill && stroke.visible && ink.WritesAs(brush);
     // Without a pen the brush fills the whole ellipse of the box. The outline box
     // and thickness are magnified; the rays keep their directions.
     const TBox outline = stroke.visible ? OutlineBox(box, stroke) : box;
-    const raster::TEllipseRing ring(scaling.Box(outline), stroke.visible ? scaling.Across(stroke.width) : i64(1));
+    const TBox ringBox = scaling.Box(outline);
+    const i64 thickness = stroke.visible ? scaling.Across(stroke.width) : i64(1);
     const TPoint64 unitCentre2{box.left + box.right - 1, box.top + box.bottom - 1};
     const TBox pixels = scaling.Box(box);
     const TPoint64 centre2{pixels.left + pixels.right - 1, pixels.top + pixels.bottom - 1};
     const raster::TSector sector(centre2, {x3, y3}, {x4, y4}, unitCentre2);
 
+    // Rows come from the stamp; a ring too tall for it is worked out row by row.
     if (!ringStamp_) ringStamp_ = std::make_unique<raster::TRingStamp>();
-    const std::span<const raster::TRingRow> stamp = ringStamp_->Rows(ring);
-    const TBox& ringBox = ring.Box();
+    const std::span<const raster::TRingRow> stamp = ringStamp_->Rows(ringBox, thickness);
+    std::optional<raster::TEllipseRing> tall;
+    if (stamp.empty()) tall.emplace(ringBox, thickness);
     auto ringRow = [&](i64 y) {
-        if (stamp.empty()) return raster::TRingRow{ring.Outer(y), stroke.visible ? ring.Inside(y) : TRange{}};
+        if (tall) return raster::TRingRow{tall->Outer(y), stroke.visible ? tall->Inside(y) : TRange{}};
         const raster::TRingRow& row = stamp[std::size_t(y - ringBox.top)];
         return raster::TRingRow{{row.outer.x0 + ringBox.left, row.outer.x1 + ringBox.left},
                                 {row.inside.x0 + ringBox.left, row.inside.x1 + ringBox.left}};
     };
 
-    // A pen over a brush of its own colour (a symbol's dot) paints each row as one span.
-    const bool oneInk = fill && stroke.visible && pen.ink.WritesAs(brush);
     const raster::TRows rows = raster::ClipRows(brush, ringBox.top, ringBox.bottom);
     TRange swept[2];
     for (i64 y = rows.first; y < rows.last; ++y) {
@@ -188,10 +192,10 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
             if (fill && !inside.Empty()) paint(brush, inside.x0, inside.x1);
             if (!stroke.visible) continue;
             if (inside.Empty()) {
-                paint(pen.ink, outer.x0, outer.x1);
+                paint(ink, outer.x0, outer.x1);
             } else {
-                paint(pen.ink, outer.x0, inside.x0);
-                paint(pen.ink, inside.x1, outer.x1);
+                paint(ink, outer.x0, inside.x0);
+                paint(ink, inside.x1, outer.x1);
             }
         }
     }
@@ -203,6 +207,7 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     if (a <= 0 || b <= 0) return;
     const double cx = double(unitCentre2.x) / 2, cy = double(unitCentre2.y) / 2;
     const TPoint64 centre{raster::FloorDiv(unitCentre2.x, 2), raster::FloorDiv(unitCentre2.y, 2)};
+    TPenWriter pen(bitmap_, solidPen, Brush, scaling);
     for (TPoint64 p : {TPoint64{x3, y3}, TPoint64{x4, y4}}) {
         double dx = double(p.x) - cx, dy = double(p.y) - cy;
         if (dx == 0 && dy == 0) dx = 1;

@@ -1,13 +1,10 @@
 // Ellipse rows, outline rings and pie sectors.
 #include <algorithm>
-#include <limits>
 
 #include "platform/surface/raster.h"
 
 namespace pv::raster {
 namespace {
-
-constexpr i64 kUnbounded = std::numeric_limits<i64>::max() / 4;
 
 TRange Meet(TRange a, TRange b) { return {std::max(a.x0, b.x0), std::min(a.x1, b.x1)}; }
 
@@ -36,20 +33,20 @@ TRange TEllipseRing::Inside(i64 y) const {
     return Meet(Meet(TRange{row.x0 + 1, row.x1 - 1}, above), below);
 }
 
-std::span<const TRingRow> TRingStamp::Rows(const TEllipseRing& ring) {
-    const TBox& box = ring.Box();
+std::span<const TRingRow> TRingStamp::Rows(const TBox& box, i64 thickness) {
     const i64 width = box.right - box.left, height = box.bottom - box.top;
     if (height > kMaxRows) return {};
-    if (width != width_ || height != height_ || ring.Thickness() != thickness_) {
-        const TEllipseRing atOrigin({0, 0, width, height}, ring.Thickness());
+    if (width != width_ || height != height_ || thickness != thickness_) {
+        const TEllipseRing atOrigin({0, 0, width, height}, thickness);
         rows_.resize(std::size_t(std::max<i64>(height, 0)));
         for (i64 y = 0; y < height; ++y) rows_[std::size_t(y)] = {atOrigin.Outer(y), atOrigin.Inside(y)};
-        width_ = width, height_ = height, thickness_ = ring.Thickness();
+        width_ = width, height_ = height, thickness_ = thickness;
     }
     return rows_;
 }
 
 TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to, TPoint64 rayCentre2) : centre2_(centre2) {
+    if (from.x == to.x && from.y == to.y) return;  // the same point asks for the whole turn
     auto ray = [&](TPoint64 p) {
         TPoint64 d{2 * p.x - rayCentre2.x, 2 * p.y - rayCentre2.y};
         if (d.x == 0 && d.y == 0) d.x = 1;  // a point on the centre counts as pointing right
@@ -60,10 +57,10 @@ TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to, TPoint64 rayCentr
     // > 0 when the end ray lies less than half a turn counter-clockwise (on screen) of the start.
     const double turn = double(start_.y) * double(end_.x) - double(start_.x) * double(end_.y);
     const double along = double(start_.x) * double(end_.x) + double(start_.y) * double(end_.y);
-    // Rays the same way: the same point asks for the whole turn; two points on
-    // one ray (a tiny wedge whose ends rounded onto it) sweep nothing.
+    // Rays the same way from two points on one ray (a tiny wedge whose ends
+    // rounded onto it) sweep nothing.
     if (turn == 0 && along > 0)
-        kind_ = (from.x == to.x && from.y == to.y) ? TKind::Full : TKind::None;
+        kind_ = TKind::None;
     else
         kind_ = turn >= 0 ? TKind::Both : TKind::Either;
     // A sweep of at most half a turn is spanned by its two rays: when both
@@ -82,16 +79,12 @@ TRange TSector::HalfPlane(i64 y, TPoint64 normal) const {
     return {-kUnbounded, i64(std::clamp(std::floor(bound), -limit, limit)) + 1};
 }
 
-int TSector::Row(i64 y, TRange (&ranges)[2]) const {
+int TSector::PartRow(i64 y, TRange (&ranges)[2]) const {
     if (kind_ == TKind::None) return 0;
     // Rows on the far side of the centre are passed without arithmetic; the
     // two rows next to it are left to the exact test.
     const i64 py = 2 * y - centre2_.y;
     if ((side_ > 0 && py < -3) || (side_ < 0 && py > 3)) return 0;
-    if (kind_ == TKind::Full) {
-        ranges[0] = {-kUnbounded, kUnbounded};
-        return 1;
-    }
     // Counter-clockwise of the start ray, and clockwise of the end ray.
     const TRange afterStart = HalfPlane(y, {start_.y, -start_.x});
     const TRange beforeEnd = HalfPlane(y, {-end_.y, end_.x});

@@ -102,10 +102,8 @@ struct TDash {
     static constexpr int kMaxPeriod = 128;
     std::array<std::uint64_t, 2> mask{1, 0};
     int period = 1;
-    bool On(i64 step) const {
-        const i64 i = step % period;
-        return (mask[std::size_t(i >> 6)] >> (i & 63)) & 1;
-    }
+    // Step `i` of one period, 0 <= i < period.
+    bool On(i64 i) const { return (mask[std::size_t(i >> 6)] >> (i & 63)) & 1; }
 };
 TDash DashOf(TPenStyle style);
 // The pattern for a line magnified by `scaling`: unit step i covers steps [Edge(i), Edge(i + 1)).
@@ -129,8 +127,10 @@ struct TStroke {
 
 inline TStroke StrokeOf(const TPen& pen) {
     const int width = std::max(pen.Width, 1);
+    const bool solid =
+        pen.Style == TPenStyle::psSolid || pen.Style == TPenStyle::psClear || pen.Style == TPenStyle::psInsideFrame;
     return {pen.Style != TPenStyle::psClear, width, pen.Style == TPenStyle::psInsideFrame,
-            width == 1 ? DashOf(pen.Style) : TDash{}};
+            width == 1 && !solid ? DashOf(pen.Style) : TDash{}};
 }
 
 // Box of the outline's outside edge: a centred pen reaches half its width
@@ -213,8 +213,8 @@ struct TRingRow {
 class TRingStamp {
 public:
     static constexpr i64 kMaxRows = 1024;
-    // The rows of `ring`, or none when it is too tall.
-    std::span<const TRingRow> Rows(const TEllipseRing& ring);
+    // The rows of the ring of outside edge `box` and `thickness`, or none when it is too tall.
+    std::span<const TRingRow> Rows(const TBox& box, i64 thickness);
 
 private:
     i64 width_ = -1, height_ = -1, thickness_ = -1;
@@ -230,17 +230,24 @@ class TSector {
 public:
     TSector(TPoint64 centre2, TPoint64 from, TPoint64 to) : TSector(centre2, from, to, centre2) {}
     TSector(TPoint64 centre2, TPoint64 from, TPoint64 to, TPoint64 rayCentre2);
-    // The up to two ranges of row y inside the sweep; returns how many.
-    int Row(i64 y, TRange (&ranges)[2]) const;
+    // The up to two ranges of row y inside the sweep; returns how many. A whole
+    // turn (every symbol's dot) is answered here, without a call.
+    int Row(i64 y, TRange (&ranges)[2]) const {
+        if (kind_ != TKind::Full) return PartRow(y, ranges);
+        ranges[0] = {-kUnbounded, kUnbounded};
+        return 1;
+    }
 
 private:
+    static constexpr i64 kUnbounded = INT64_MAX / 4;
     enum class TKind { None, Full, Both, Either };
+    int PartRow(i64 y, TRange (&ranges)[2]) const;
     TRange HalfPlane(i64 y, TPoint64 normal) const;
 
     TPoint64 centre2_;
     TPoint64 start_;  // doubled offsets of the two rays
     TPoint64 end_;
-    TKind kind_;
+    TKind kind_ = TKind::Full;
     int side_ = 0;  // 1: only rows below the centre can hold pixels; -1: only rows above
 };
 

@@ -36,7 +36,20 @@ struct TSize {
 
 enum class TPixelFormat { pf1bit, pf4bit, pf8bit, pf24bit };
 
-int BitsPerPixel(TPixelFormat format);
+constexpr int BitsPerPixel(TPixelFormat format) {
+    switch (format) {
+    case TPixelFormat::pf1bit: return 1;
+    case TPixelFormat::pf4bit: return 4;
+    case TPixelFormat::pf8bit: return 8;
+    case TPixelFormat::pf24bit: return 24;
+    }
+    return 24;
+}
+
+// Bytes of a row of `width` pixels, packed.
+constexpr std::int64_t RowBytesOf(TPixelFormat format, int width) {
+    return (std::int64_t(width) * BitsPerPixel(format) + 7) / 8;
+}
 
 // Ordinals are those stored in extra-line entries. Patterns, in pixels along
 // the line, for one-pixel pens: dot 1 on 1 off; dash 18 on 6 off; dash-dot
@@ -257,7 +270,7 @@ public:
     // Rows top-down, each RowBytes() long: 1/4-bit packed from the high bit,
     // 8-bit one index a byte, 24-bit blue, green, red. ScanLine of a row outside
     // the bitmap, or of any row without pixels, is nullptr.
-    int RowBytes() const;
+    int RowBytes() const { return int(RowBytesOf(format_, width_)); }
     const std::uint8_t* ScanLine(int y) const;
     std::uint8_t* ScanLine(int y);
 
