@@ -198,7 +198,7 @@ std::u16string DescribeLine(TPlotvane& pv) {
     text += u": ";
     for (std::size_t i = 0; i < n; ++i) {
         if (i == 0) text += at(i);
-        else if (pv.Points.Colour(i) != pv.Points.Colour(i - 1)) text += u"; " + at(i);
+        else if (pv.Points.Run(i) != pv.Points.Run(i - 1)) text += u"; " + at(i);
         else text += u", " + PointText(pv, i, x, y);
     }
     return text + u".";

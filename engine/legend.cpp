@@ -2,6 +2,7 @@
 // three graph families differ only in where the entries come from.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -26,13 +27,13 @@ int Px(long long v) { return TPlotvane::ClampPixel(v); }
 // One entry per line: each line's points are contiguous, so a change of colour
 // starts the next line.
 void AddLineEntries(const TPlotvane& pv, std::vector<TLegendEntry>& entries) {
-    const std::u16string* remembered = nullptr;
+    std::optional<std::size_t> remembered;  // the run of the last entry
     for (std::size_t i = 0; i < pv.Points.size(); ++i) {
-        const std::u16string& colour = pv.Points.Colour(i);
-        if (remembered && colour == *remembered) continue;
+        const std::size_t run = pv.Points.Run(i);
+        if (run == remembered) continue;
         if (pv.FLegendHideEmptyNames && pv.Points.Name(i).empty()) continue;
         entries.push_back({pv.Points.Name(i), pv.Points.ColourValue(i), {TAreaItem::TKind::Line, i}});
-        remembered = &colour;
+        remembered = run;
     }
 }
 

@@ -174,13 +174,10 @@ void TPlotvane::DrawLineSeries() {
     // A change of colour text starts the next line.
     TCanvas& canvas = FBitmap->Canvas();
     canvas.Pen.Width = FLineWidth;
-    const std::u16string* previous = nullptr;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::u16string& colour = Points.Colour(i);
-        if (!previous || colour != *previous) {
+        if (i == 0 || Points.Run(i) != Points.Run(i - 1)) {
             canvas.Pen.Color = Points.ColourValue(i);
             canvas.MoveTo(pixels[i].x, pixels[i].y);
-            previous = &colour;
         } else if (FShowLine) {
             canvas.LineTo(pixels[i].x, pixels[i].y);
         }

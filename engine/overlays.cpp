@@ -71,19 +71,16 @@ void TPlotvane::DrawLinesWithBars(TGraphType graphType) {
     const double bars = double(stacked ? StackedGroupList.size() : NameList.size());
     const double pitch = (vertical ? 1.0 : -1.0) * (double(FReadBarGap) + double(FReadBarWidth));
 
-    const std::u16string* previous = nullptr;
     double j = 1;
     for (std::size_t i = 0; i < Points.size(); ++i) {
         const int w = ValuePixel(*this, Points.YValue(i), vertical);
-        const std::u16string& colour = Points.Colour(i);
         const auto point = [&](double pos) {
             const int p = RoundPixel(pos);
             return vertical ? TPoint{p, w} : TPoint{w, p};
         };
         TPoint at;
-        if (!previous || colour != *previous) {
+        if (i == 0 || Points.Run(i) != Points.Run(i - 1)) {
             j = 1;
-            previous = &colour;
             canvas.Pen.Color = Points.ColourValue(i);
             at = point(FFirstBarPos);
             canvas.MoveTo(at.x, at.y);

@@ -154,7 +154,9 @@ public:
     double XValue(std::size_t i) const { return Entry(i).X.Value; }
     double YValue(std::size_t i) const { return Entry(i).Y.Value; }
     TColor ColourValue(std::size_t i) const { return runs_[Entry(i).Run].Value; }
-    // Each line's colour once, in order of first appearance.
+    // Each line's colour once, in order of first appearance. Points of one run
+    // have the same colour text: a change of run between neighbours starts a line.
+    std::size_t Run(std::size_t i) const { return Entry(i).Run; }
     std::size_t RunCount() const { return runs_.size(); }
     const std::u16string& RunColour(std::size_t run) const { return runs_[run].Colour; }
 

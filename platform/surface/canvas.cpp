@@ -160,17 +160,9 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     const TPoint64 centre2{pixels.left + pixels.right - 1, pixels.top + pixels.bottom - 1};
     const raster::TSector sector(centre2, {x3, y3}, {x4, y4}, unitCentre2);
 
-    // Rows come from the stamp; a ring too tall for it is worked out row by row.
     if (!ringStamp_) ringStamp_ = std::make_unique<raster::TRingStamp>();
-    const std::span<const raster::TRingRow> stamp = ringStamp_->Rows(ringBox, thickness);
-    std::optional<raster::TEllipseRing> tall;
-    if (stamp.empty()) tall.emplace(ringBox, thickness);
-    auto ringRow = [&](i64 y) {
-        if (tall) return raster::TRingRow{tall->Outer(y), stroke.visible ? tall->Inside(y) : TRange{}};
-        const raster::TRingRow& row = stamp[std::size_t(y - ringBox.top)];
-        return raster::TRingRow{{row.outer.x0 + ringBox.left, row.outer.x1 + ringBox.left},
-                                {row.inside.x0 + ringBox.left, row.inside.x1 + ringBox.left}};
-    };
+    raster::TRingStamp& ring = *ringStamp_;
+    ring.Use(ringBox, thickness);
 
     const raster::TRows rows = raster::ClipRows(brush, ringBox.top, ringBox.bottom);
     TRange swept[2];
@@ -178,7 +170,7 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
         // Rows the sweep misses (most of a narrow wedge's) cost no ellipse rows.
         const int pieces = sector.Row(y, swept);
         if (pieces == 0) continue;
-        const raster::TRingRow row = ringRow(y);
+        const raster::TRingRow row = ring.Row(y);
         const TRange outer = row.outer;
         const TRange inside = stroke.visible ? row.inside : outer;
         for (int i = 0; i < pieces; ++i) {

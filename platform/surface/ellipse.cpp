@@ -33,16 +33,20 @@ TRange TEllipseRing::Inside(i64 y) const {
     return Meet(Meet(TRange{row.x0 + 1, row.x1 - 1}, above), below);
 }
 
-std::span<const TRingRow> TRingStamp::Rows(const TBox& box, i64 thickness) {
+void TRingStamp::Use(const TBox& box, i64 thickness) {
     const i64 width = box.right - box.left, height = box.bottom - box.top;
-    if (height > kMaxRows) return {};
+    left_ = box.left, top_ = box.top;
+    if (height > kMaxRows) {
+        tall_.emplace(box, thickness);
+        return;
+    }
+    tall_.reset();
     if (width != width_ || height != height_ || thickness != thickness_) {
         const TEllipseRing atOrigin({0, 0, width, height}, thickness);
         rows_.resize(std::size_t(std::max<i64>(height, 0)));
         for (i64 y = 0; y < height; ++y) rows_[std::size_t(y)] = {atOrigin.Outer(y), atOrigin.Inside(y)};
         width_ = width, height_ = height, thickness_ = thickness;
     }
-    return rows_;
 }
 
 TSector::TSector(TPoint64 centre2, TPoint64 from, TPoint64 to, TPoint64 rayCentre2) : centre2_(centre2) {

@@ -41,6 +41,7 @@ struct TLineOffset {
 };
 
 TLineOffset OffsetAt(i64 t, i64 minor, i64 steps) {
+    if (t == 0) return {0, steps};  // a line's start, unclipped
     const i64 denominator = 2 * steps;
     i64 numerator = 0;
     if (!__builtin_mul_overflow(2 * t, minor, &numerator) && numerator <= std::numeric_limits<i64>::max() - steps) {
@@ -93,6 +94,8 @@ i64 EdgeColumn(TPoint64 a, TPoint64 b, i64 sampleY, int scale) {
     return i64(std::ceil((a.x + static_cast<long double>(sampleY - a.y) * dx / dy) / scale));
 }
 
+bool OnBitmap(const TPixelWriter& out, TPoint64 p) { return p.x >= 0 && p.x < out.Width() && p.y >= 0 && p.y < out.Height(); }
+
 i64 ToPixel(double v) {
     constexpr double kLimit = 4.0e18;
     return i64(std::clamp(v, -kLimit, kLimit));
@@ -132,25 +135,28 @@ i64 ThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, co
     const i64 majorSize = xMajor ? out.Width() : out.Height();
     const i64 minorSize = xMajor ? out.Height() : out.Width();
 
-    // Steps whose pixel lies on the bitmap: first along the major axis...
+    // Steps whose pixel lies on the bitmap: all of them when both ends do (most
+    // lines); else first along the major axis...
     i64 first = 0, last = steps;
-    if (majorSign > 0) {
-        first = std::max(first, -a0);
-        last = std::min(last, majorSize - a0);
-    } else {
-        first = std::max(first, a0 - majorSize + 1);
-        last = std::min(last, a0 + 1);
+    if (!OnBitmap(out, p0) || !OnBitmap(out, p1)) {
+        if (majorSign > 0) {
+            first = std::max(first, -a0);
+            last = std::min(last, majorSize - a0);
+        } else {
+            first = std::max(first, a0 - majorSize + 1);
+            last = std::min(last, a0 + 1);
+        }
+        // ...then where the minor offset stays in [kLow, kHigh].
+        if (minor == 0) {
+            if (b0 < 0 || b0 >= minorSize) return steps;
+        } else {
+            const i64 kLow = minorSign > 0 ? -b0 : b0 - minorSize + 1;
+            const i64 kHigh = minorSign > 0 ? minorSize - 1 - b0 : b0;
+            first = std::max(first, CeilMulDiv(2 * kLow - 1, steps, 2 * minor));
+            last = std::min(last, CeilMulDiv(2 * kHigh + 1, steps, 2 * minor));
+        }
+        if (first >= last) return steps;
     }
-    // ...then where the minor offset stays in [kLow, kHigh].
-    if (minor == 0) {
-        if (b0 < 0 || b0 >= minorSize) return steps;
-    } else {
-        const i64 kLow = minorSign > 0 ? -b0 : b0 - minorSize + 1;
-        const i64 kHigh = minorSign > 0 ? minorSize - 1 - b0 : b0;
-        first = std::max(first, CeilMulDiv(2 * kLow - 1, steps, 2 * minor));
-        last = std::min(last, CeilMulDiv(2 * kHigh + 1, steps, 2 * minor));
-    }
-    if (first >= last) return steps;
 
     TLineOffset at = OffsetAt(first, minor, steps);
     const i64 denominator = 2 * steps;
@@ -173,6 +179,7 @@ i64 ThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, co
 
 i64 ScaledThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, const TScaling& scaling,
                    const TDash& dash, i64 phase) {
+    if (scaling.Unit()) return ThinLine(out, gaps, p0, p1, dash, phase);
     const bool xMajor = Abs(p1.x - p0.x) >= Abs(p1.y - p0.y);
     // Along the major axis the line covers whole blocks: running backwards, it
     // starts at the far pixel of its first block and stops at that of its end block.

@@ -16,15 +16,6 @@ void FillBytes(std::uint8_t* at, int count, std::uint8_t value) {
     else std::memset(at, value, size_t(count));
 }
 
-// The index repeated across a byte of pixels of `bitsPer` bits.
-std::uint8_t FullByte(int bitsPer, std::uint8_t index) {
-    switch (bitsPer) {
-    case 1: return index ? 0xFF : 0x00;
-    case 4: return std::uint8_t(index * 0x11);
-    default: return index;
-    }
-}
-
 // Writes `full` into the bits of `b` that `mask` selects.
 void PutMasked(std::uint8_t& b, std::uint8_t full, std::uint8_t mask) { b = std::uint8_t((b & ~mask) | (full & mask)); }
 
@@ -55,20 +46,31 @@ void StorePacked(std::uint8_t* row, unsigned x0, unsigned x1, std::uint32_t valu
     PutMasked(row[last], full, ThroughPixel<bitsPer>(x1 - 1));
 }
 
+template <int bitsPer>
+void PlotPacked(std::uint8_t* row, unsigned x, std::uint32_t value) {
+    PutMasked(row[x / (8 / bitsPer)], std::uint8_t(value), FromPixel<bitsPer>(x) & ThroughPixel<bitsPer>(x));
+}
+
 void StoreBytes(std::uint8_t* row, unsigned x0, unsigned x1, std::uint32_t value) {
     FillBytes(row + x0, int(x1 - x0), std::uint8_t(value));
 }
 
+void PlotByte(std::uint8_t* row, unsigned x, std::uint32_t value) { row[x] = std::uint8_t(value); }
+
+void PlotTriple(std::uint8_t* row, unsigned x, std::uint32_t value) {
+    std::uint8_t* p = row + 3 * std::size_t(x);
+    p[0] = value & 0xFF, p[1] = (value >> 8) & 0xFF, p[2] = (value >> 16) & 0xFF;
+}
+
 void StoreTriples(std::uint8_t* row, unsigned x0, unsigned x1, std::uint32_t value) {
-    std::uint8_t* p = row + 3 * std::size_t(x0);
-    const std::uint8_t blue = value & 0xFF, green = (value >> 8) & 0xFF, red = (value >> 16) & 0xFF;
     if (x1 - x0 <= kShortSpan) {
-        for (std::uint8_t* end = row + 3 * std::size_t(x1); p < end; p += 3) p[0] = blue, p[1] = green, p[2] = red;
+        for (; x0 < x1; ++x0) PlotTriple(row, x0, value);
         return;
     }
     // One pixel, then copies of what is already written, doubling each time.
+    std::uint8_t* p = row + 3 * std::size_t(x0);
     const size_t total = 3 * size_t(x1 - x0);
-    p[0] = blue, p[1] = green, p[2] = red;
+    PlotTriple(row, x0, value);
     for (size_t done = 3; done < total; done *= 2) std::memcpy(p + done, p, std::min(done, total - done));
 }
 
@@ -79,17 +81,26 @@ TPixelWriter::TPixelWriter(TBitmap& bitmap, TColor color)
       rowBytes_(bitmap.RowBytes()),
       width_(bitmap.HasPixels() ? bitmap.width_ : 0),
       height_(bitmap.HasPixels() ? bitmap.height_ : 0) {
+    // Indexed formats store the index repeated across a byte.
     switch (bitmap.format_) {
-    case TPixelFormat::pf1bit: store_ = StorePacked<1>; break;
-    case TPixelFormat::pf4bit: store_ = StorePacked<4>; break;
-    case TPixelFormat::pf8bit: store_ = StoreBytes; break;
+    case TPixelFormat::pf1bit:
+        store_ = StorePacked<1>, plot_ = PlotPacked<1>;
+        value_ = bitmap.CachedIndex(color) ? 0xFF : 0x00;
+        break;
+    case TPixelFormat::pf4bit:
+        store_ = StorePacked<4>, plot_ = PlotPacked<4>;
+        value_ = bitmap.CachedIndex(color) * 0x11u;
+        break;
+    case TPixelFormat::pf8bit:
+        store_ = StoreBytes, plot_ = PlotByte;
+        value_ = bitmap.CachedIndex(color);
+        break;
     case TPixelFormat::pf24bit:
-        store_ = StoreTriples;
+        store_ = StoreTriples, plot_ = PlotTriple;
         // A colour is stored red in the low byte; a pixel is blue, green, red.
         value_ = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
-        return;
+        break;
     }
-    value_ = FullByte(BitsPerPixel(bitmap.format_), bitmap.CachedIndex(color));
 }
 
 }  // namespace pv

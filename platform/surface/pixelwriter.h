@@ -29,12 +29,14 @@ public:
         if (x0 < x1) store_(Row(y), unsigned(x0), unsigned(x1), value_);
     }
     void Dot(std::int64_t x, std::int64_t y) {
-        if (x >= 0 && x < width_ && y >= 0 && y < height_) store_(Row(y), unsigned(x), unsigned(x) + 1, value_);
+        if (x >= 0 && x < width_ && y >= 0 && y < height_) plot_(Row(y), unsigned(x), value_);
     }
 
 private:
     // Writes pixels [x0, x1) of a row, x0 < x1, from the stored value.
     using TStore = void (*)(std::uint8_t* row, unsigned x0, unsigned x1, std::uint32_t value);
+    // Writes pixel x of a row: a line's steps are mostly single pixels.
+    using TPlot = void (*)(std::uint8_t* row, unsigned x, std::uint32_t value);
 
     std::uint8_t* Row(std::int64_t y) const { return bits_ + y * rowBytes_; }
 
@@ -43,6 +45,7 @@ private:
     int width_;
     int height_;
     TStore store_;
+    TPlot plot_;
     // Indexed formats: the index repeated across a byte; 24 bits: blue, green, red from the low byte.
     std::uint32_t value_ = 0;
 };

@@ -7,7 +7,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/surface/pixelwriter.h"
 #include "platform/surface/surface.h"
@@ -206,19 +208,27 @@ struct TRingRow {
     TRange inside;
 };
 
-// The rows of the last ring asked for, from its box's top-left corner: a ring's
-// rows depend only on its size and thickness, so a run of equal symbols (and the
-// wedges of one pie) compute them once. Rings taller than kMaxRows are left to
-// the caller, row by row, as only their rows inside the bitmap need computing.
+// The rows of the last ring asked for: a ring's rows depend only on its size
+// and thickness, so a run of equal symbols (and the wedges of one pie) compute
+// them once, from the box's top-left corner. Rings taller than kMaxRows are
+// worked out row by row, as only their rows inside the bitmap need computing.
 class TRingStamp {
 public:
     static constexpr i64 kMaxRows = 1024;
-    // The rows of the ring of outside edge `box` and `thickness`, or none when it is too tall.
-    std::span<const TRingRow> Rows(const TBox& box, i64 thickness);
+    // Makes Row answer for the ring of outside edge `box` and `thickness`.
+    void Use(const TBox& box, i64 thickness);
+    // Row y of the ring; inside the box's rows.
+    TRingRow Row(i64 y) const {
+        if (tall_) return {tall_->Outer(y), tall_->Inside(y)};
+        const TRingRow& row = rows_[std::size_t(y - top_)];
+        return {{row.outer.x0 + left_, row.outer.x1 + left_}, {row.inside.x0 + left_, row.inside.x1 + left_}};
+    }
 
 private:
     i64 width_ = -1, height_ = -1, thickness_ = -1;
+    i64 left_ = 0, top_ = 0;
     std::vector<TRingRow> rows_;
+    std::optional<TEllipseRing> tall_;
 };
 
 // The pixels whose centre lies in the sweep that runs counter-clockwise on the
