@@ -30,12 +30,12 @@ std::int64_t CeilToInt64(double v) {
 }
 
 // The largest of value(0) to value(n - 1) rounded up to a whole number; 0 when
-// none is above 0.
+// none is above 0. Rounding up keeps the order, so only the largest is rounded.
 template <typename Value>
 std::int64_t LargestCeil(std::size_t n, Value value) {
-    std::int64_t m = 0;
-    for (std::size_t i = 0; i < n; ++i) m = std::max(m, CeilToInt64(value(i)));
-    return m;
+    double largest = 0;
+    for (std::size_t i = 0; i < n; ++i) largest = std::max(largest, value(i));  // not a number: passed over
+    return CeilToInt64(largest);
 }
 
 // Axis pixels per tick for a spacing of n label-font sizes; 0 when no tick fits.

@@ -155,16 +155,23 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     const TBox outline = stroke.visible ? OutlineBox(box, stroke) : box;
     const TBox ringBox = scaling.Box(outline);
     const i64 thickness = stroke.visible ? scaling.Across(stroke.width) : i64(1);
-    const TPoint64 unitCentre2{box.left + box.right - 1, box.top + box.bottom - 1};
-    const TBox pixels = scaling.Box(box);
-    const TPoint64 centre2{pixels.left + pixels.right - 1, pixels.top + pixels.bottom - 1};
-    const raster::TSector sector(centre2, {x3, y3}, {x4, y4}, unitCentre2);
-
     if (!ringStamp_) ringStamp_ = std::make_unique<raster::TRingStamp>();
     raster::TRingStamp& ring = *ringStamp_;
     ring.Use(ringBox, thickness);
 
     const raster::TRows rows = raster::ClipRows(brush, ringBox.top, ringBox.bottom);
+    const bool wholeTurn = x3 == x4 && y3 == y4;
+    if (wholeTurn && oneInk) {
+        for (i64 y = rows.first; y < rows.last; ++y) {
+            const TRange outer = ring.Outer(y);
+            brush.Span(y, outer.x0, outer.x1);
+        }
+        return;
+    }
+    const TPoint64 unitCentre2{box.left + box.right - 1, box.top + box.bottom - 1};
+    const TBox pixels = scaling.Box(box);
+    const TPoint64 centre2{pixels.left + pixels.right - 1, pixels.top + pixels.bottom - 1};
+    const raster::TSector sector(centre2, {x3, y3}, {x4, y4}, unitCentre2);
     TRange swept[2];
     for (i64 y = rows.first; y < rows.last; ++y) {
         // Rows the sweep misses (most of a narrow wedge's) cost no ellipse rows.
@@ -191,7 +198,7 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
             }
         }
     }
-    if (!stroke.visible || (x3 == x4 && y3 == y4)) return;
+    if (!stroke.visible || wholeTurn) return;
     // The two radii, from the centre to where each ray meets the middle of the
     // outline, found in canvas units.
     const double a = double(outline.right - outline.left - stroke.width) / 2;

@@ -33,9 +33,8 @@ TRange TEllipseRing::Inside(i64 y) const {
     return Meet(Meet(TRange{row.x0 + 1, row.x1 - 1}, above), below);
 }
 
-void TRingStamp::Use(const TBox& box, i64 thickness) {
+void TRingStamp::Remake(const TBox& box, i64 thickness) {
     const i64 width = box.right - box.left, height = box.bottom - box.top;
-    left_ = box.left, top_ = box.top;
     if (height > kMaxRows) {
         tall_.emplace(box, thickness);
         return;

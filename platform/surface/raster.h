@@ -216,16 +216,27 @@ class TRingStamp {
 public:
     static constexpr i64 kMaxRows = 1024;
     // Makes Row answer for the ring of outside edge `box` and `thickness`.
-    void Use(const TBox& box, i64 thickness);
-    // Row y of the ring; inside the box's rows.
+    void Use(const TBox& box, i64 thickness) {
+        left_ = box.left, top_ = box.top;
+        if (tall_ || box.right - box.left != width_ || box.bottom - box.top != height_ || thickness != thickness_)
+            Remake(box, thickness);
+    }
+    // Row y of the ring, and its outline's extent alone; inside the box's rows.
     TRingRow Row(i64 y) const {
         if (tall_) return {tall_->Outer(y), tall_->Inside(y)};
         const TRingRow& row = rows_[std::size_t(y - top_)];
         return {{row.outer.x0 + left_, row.outer.x1 + left_}, {row.inside.x0 + left_, row.inside.x1 + left_}};
     }
+    TRange Outer(i64 y) const {
+        if (tall_) return tall_->Outer(y);
+        const TRange& outer = rows_[std::size_t(y - top_)].outer;
+        return {outer.x0 + left_, outer.x1 + left_};
+    }
 
 private:
-    i64 width_ = -1, height_ = -1, thickness_ = -1;
+    void Remake(const TBox& box, i64 thickness);
+
+    i64 width_ = -1, height_ = -1, thickness_ = -1;  // of the rows kept
     i64 left_ = 0, top_ = 0;
     std::vector<TRingRow> rows_;
     std::optional<TEllipseRing> tall_;
