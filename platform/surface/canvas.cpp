@@ -41,10 +41,9 @@ struct TPenWriter {
         const size_t segments = closed ? points.size() : points.size() - 1;
         i64 phase = 0;
         for (size_t i = 0; i < segments; ++i) {
-            const TPoint64 a = points[i], b = points[(i + 1) % points.size()];
+            const TPoint64 a = points[i], b = points[i + 1 < points.size() ? i + 1 : 0];
             if (stroke.width == 1)
-                phase = (phase + raster::ScaledThinLine(ink, gaps ? &*gaps : nullptr, a, b, scaling, dash, phase)) %
-                        dash.period;
+                phase = dash.StepOf(phase + raster::ScaledThinLine(ink, gaps ? &*gaps : nullptr, a, b, scaling, dash, phase));
             else
                 raster::WideLine(ink, a, b, stroke.width, scaling);
         }
@@ -147,8 +146,11 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     const bool fill = Brush.Style() == TBrushStyle::bsSolid;
     if (!stroke.visible && !fill) return;
     TPixelWriter brush(bitmap_, Brush.Color());
-    // A pen over a brush of its own colour (a symbol's dot) paints each row as one span.
-    TPixelWriter ink = Pen.Color == Brush.Color() ? brush : TPixelWriter(bitmap_, Pen.Color);
+    // A pen over a brush of its own colour (a symbol's dot) paints each row as one
+    // span. The brush's writer serves a pen of its colour, and is not copied.
+    std::optional<TPixelWriter> penWriter;
+    if (Pen.Color != Brush.Color()) penWriter.emplace(bitmap_, Pen.Color);
+    TPixelWriter& ink = penWriter ? *penWriter : brush;
     const bool oneInk = fill && stroke.visible && ink.WritesAs(brush);
     // Without a pen the brush fills the whole ellipse of the box. The outline box
     // and thickness are magnified; the rays keep their directions.

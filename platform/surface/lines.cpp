@@ -160,7 +160,7 @@ i64 ThinLine(TPixelWriter& out, TPixelWriter* gaps, TPoint64 p0, TPoint64 p1, co
 
     TLineOffset at = OffsetAt(first, minor, steps);
     const i64 denominator = 2 * steps;
-    i64 pattern = (first + phase) % dash.period;
+    i64 pattern = dash.StepOf(first + phase);
     for (i64 t = first; t < last; ++t) {
         TPixelWriter* to = dash.On(pattern) ? &out : gaps;
         if (to) {
@@ -244,7 +244,7 @@ void FillPolygon(TPixelWriter& out, std::span<const TPoint64> points, int scale)
         const i64 sampleY = y * scale;
         crossings.clear();
         for (size_t i = 0; i < points.size(); ++i) {
-            TPoint64 a = points[i], b = points[(i + 1) % points.size()];
+            TPoint64 a = points[i], b = points[i + 1 < points.size() ? i + 1 : 0];
             if (a.y == b.y) continue;
             if (a.y > b.y) std::swap(a, b);
             if (sampleY >= a.y && sampleY < b.y) crossings.push_back(EdgeColumn(a, b, sampleY, scale));

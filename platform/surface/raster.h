@@ -106,6 +106,8 @@ struct TDash {
     int period = 1;
     // Step `i` of one period, 0 <= i < period.
     bool On(i64 i) const { return (mask[std::size_t(i >> 6)] >> (i & 63)) & 1; }
+    // Where step `n` (n >= 0) falls in a period; a solid pen's lines spare the division.
+    i64 StepOf(i64 n) const { return period == 1 ? 0 : n % period; }
 };
 TDash DashOf(TPenStyle style);
 // The pattern for a line magnified by `scaling`: unit step i covers steps [Edge(i), Edge(i + 1)).
