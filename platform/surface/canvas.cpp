@@ -31,7 +31,7 @@ using raster::TStroke;
 struct TPenWriter {
     TPenWriter(TBitmap& bitmap, const TPen& pen, const TBrush& brush, const raster::TScaling& scaling)
         : stroke(StrokeOf(pen)), scaling(scaling),
-          dash(stroke.Patterned() ? raster::StretchDash(stroke.dash, scaling) : stroke.dash),
+          dash(stroke.Patterned() ? raster::StretchDash(stroke.dash, scaling) : raster::TDash{}),
           ink(bitmap, pen.Color) {
         if (stroke.dash.period > 1 && brush.Style() == TBrushStyle::bsSolid) gaps.emplace(bitmap, brush.Color());
     }
