@@ -173,7 +173,6 @@ public:
         if (slot.y != y) slot = {y, Compute(y)};
         return slot.range;
     }
-    const TBox& Box() const { return box_; }
 
 private:
     struct TRemembered {
@@ -194,8 +193,6 @@ public:
     TRange Outer(i64 y) const { return outer_.Row(y); }
     // The part of Outer(y) that the outline does not cover (may be empty).
     TRange Inside(i64 y) const;
-    const TBox& Box() const { return outer_.Box(); }
-    i64 Thickness() const { return thickness_; }
 
 private:
     TEllipseRows outer_;
