@@ -100,12 +100,12 @@ void AppendLink(std::u16string& out, const TPlotvane& pv, const TMapArea& area) 
     out += u"</a>\n";
 }
 
-void AppendElementText(std::u16string& out, std::string_view name, std::u16string_view text) {
+void AppendElementText(std::u16string& out, TSvgName name, std::u16string_view text) {
     if (text.empty()) return;
     TSvgElement(out, name).Open();
     AppendXmlText(out, text);
     out += u"</";
-    AppendAscii(out, name);
+    AppendAscii(out, name.Text());
     out += u">\n";
 }
 

@@ -27,6 +27,20 @@ void AppendSvgNumber(std::u16string& out, double value);
 // "#rrggbb".
 void AppendSvgColour(std::u16string& out, TColor colour);
 
+// The name of an element, an attribute or a unit: a literal of at most 32
+// characters, so that a name and a number always fit an element's buffer.
+class TSvgName {
+public:
+    static constexpr std::size_t kLongest = 32;
+    template <std::size_t N>
+        requires(N <= kLongest + 1)
+    constexpr TSvgName(const char (&text)[N]) : text_(text, N - 1) {}
+    constexpr std::string_view Text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
 // Opening tag of one element: attributes are added in order and Close() ends it
 // empty ("/>") or Open() leaves it open. The tag is put together in a small
 // buffer and goes into the document in a few pieces (at Close() or Open(), or
@@ -35,26 +49,21 @@ void AppendSvgColour(std::u16string& out, TColor colour);
 // characters; a tag neither closed nor opened is not written.
 class TSvgElement {
 public:
-    TSvgElement(std::u16string& out, std::string_view name);
+    TSvgElement(std::u16string& out, TSvgName name);
     TSvgElement(const TSvgElement&) = delete;
     TSvgElement& operator=(const TSvgElement&) = delete;
     // The number, and its unit when given ("px").
-    TSvgElement& Number(std::string_view name, double value, std::string_view unit = {});
-    TSvgElement& Numbers(std::string_view name, std::span<const double> values);
-    TSvgElement& Text(std::string_view name, std::u16string_view value);
-    TSvgElement& Ascii(std::string_view name, std::string_view value);
-    TSvgElement& Colour(std::string_view name, TColor colour);
+    TSvgElement& Number(TSvgName name, double value, TSvgName unit = "");
+    TSvgElement& Numbers(TSvgName name, std::span<const double> values);
+    TSvgElement& Text(TSvgName name, std::u16string_view value);
+    TSvgElement& Ascii(TSvgName name, std::string_view value);
+    TSvgElement& Colour(TSvgName name, TColor colour);
     void Close();
     void Open();
 
 private:
-    // Inline: most pieces are a name or a quote, whose copying the compiler unrolls.
-    TSvgElement& Name(std::string_view name) {
-        Put(" ");
-        Put(name);
-        Put("=\"");
-        return *this;
-    }
+    // ' name="', written into the buffer in one piece.
+    void PutName(TSvgName name);
     void Put(std::string_view ascii) {
         if (ascii.size() > held_.size()) {
             PutLong(ascii);

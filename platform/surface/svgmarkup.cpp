@@ -91,6 +91,17 @@ char16_t* WriteThousandths(char16_t* at, std::int32_t n) {
 
 // AppendSvgNumber's text at `at`; returns its end.
 char16_t* WriteNumber(char16_t* at, double value) {
+    // Whole numbers and halves below 10^5 (most pixel coordinates: edges and
+    // centres) need no rounding: their digits, and ".5" for a half.
+    const double twice = value * 2;
+    if (std::abs(twice) < 2e5 && twice == double(std::int32_t(twice))) {
+        const std::int32_t n = std::int32_t(twice);
+        if (n < 0) *at++ = u'-';
+        const std::uint32_t magnitude = n < 0 ? 0u - std::uint32_t(n) : std::uint32_t(n);
+        at = WriteDigits(at, magnitude / 2);
+        at[0] = u'.', at[1] = u'5';
+        return at + 2 * (magnitude % 2);
+    }
     // Below 10^5 the shortest text of n / 1000 is its own digits, which to_chars
     // would find the slow way: every coordinate of a picture lands here. The
     // rounding is std::round's, half away from zero, on the exact fraction.
@@ -104,6 +115,22 @@ char16_t* WriteNumber(char16_t* at, double value) {
     char digits[kNumberChars];
     const char* const end = std::to_chars(digits, digits + sizeof digits, std::round(thousandths) / 1000).ptr;
     return std::copy(static_cast<const char*>(digits), end, at);
+}
+
+char16_t* WriteAscii(char16_t* at, std::string_view ascii) {
+    for (const char c : ascii) *at++ = char16_t(c);
+    return at;
+}
+
+// Room for ' name="' and a value's closing quote.
+constexpr std::size_t kNameChars = TSvgName::kLongest + 4;
+
+char16_t* WriteName(char16_t* at, TSvgName name) {
+    *at++ = u' ';
+    at = WriteAscii(at, name.Text());
+    *at++ = u'=';
+    *at++ = u'"';
+    return at;
 }
 
 char16_t* WriteColour(char16_t* at, TColor colour) {
@@ -139,9 +166,15 @@ void AppendSvgColour(std::u16string& out, TColor colour) {
     out.append(text, std::size_t(WriteColour(text, colour) - text));
 }
 
-TSvgElement::TSvgElement(std::u16string& out, std::string_view name) : out_(out) {
-    Put("<");
-    Put(name);
+TSvgElement::TSvgElement(std::u16string& out, TSvgName name) : out_(out) {
+    char16_t* const start = Room(kNameChars);
+    *start = u'<';
+    count_ += std::size_t(WriteAscii(start + 1, name.Text()) - start);
+}
+
+void TSvgElement::PutName(TSvgName name) {
+    char16_t* const start = Room(kNameChars);
+    count_ += std::size_t(WriteName(start, name) - start);
 }
 
 void TSvgElement::PutLong(std::string_view ascii) {
@@ -159,16 +192,19 @@ void TSvgElement::PutNumber(double value) {
     count_ += std::size_t(WriteNumber(at, value) - at);
 }
 
-TSvgElement& TSvgElement::Number(std::string_view name, double value, std::string_view unit) {
-    Name(name);
-    PutNumber(value);
-    Put(unit);
-    Put("\"");
+// Name, number, unit and quote go into the buffer in one piece: a picture's
+// elements are mostly numbers.
+TSvgElement& TSvgElement::Number(TSvgName name, double value, TSvgName unit) {
+    char16_t* const start = Room(kNameChars + kNumberChars + TSvgName::kLongest);
+    char16_t* at = WriteNumber(WriteName(start, name), value);
+    at = WriteAscii(at, unit.Text());
+    *at++ = u'"';
+    count_ += std::size_t(at - start);
     return *this;
 }
 
-TSvgElement& TSvgElement::Numbers(std::string_view name, std::span<const double> values) {
-    Name(name);
+TSvgElement& TSvgElement::Numbers(TSvgName name, std::span<const double> values) {
+    PutName(name);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0) Put(" ");
         PutNumber(values[i]);
@@ -177,26 +213,26 @@ TSvgElement& TSvgElement::Numbers(std::string_view name, std::span<const double>
     return *this;
 }
 
-TSvgElement& TSvgElement::Text(std::string_view name, std::u16string_view value) {
-    Name(name);
+TSvgElement& TSvgElement::Text(TSvgName name, std::u16string_view value) {
+    PutName(name);
     Flush();
     AppendXmlAttribute(out_, value);
     Put("\"");
     return *this;
 }
 
-TSvgElement& TSvgElement::Ascii(std::string_view name, std::string_view value) {
-    Name(name);
+TSvgElement& TSvgElement::Ascii(TSvgName name, std::string_view value) {
+    PutName(name);
     Put(value);
     Put("\"");
     return *this;
 }
 
-TSvgElement& TSvgElement::Colour(std::string_view name, TColor colour) {
-    Name(name);
-    char16_t* const at = Room(kColourChars);
-    count_ += std::size_t(WriteColour(at, colour) - at);
-    Put("\"");
+TSvgElement& TSvgElement::Colour(TSvgName name, TColor colour) {
+    char16_t* const start = Room(kNameChars + kColourChars);
+    char16_t* const at = WriteColour(WriteName(start, name), colour);
+    *at = u'"';
+    count_ += std::size_t(at + 1 - start);
     return *this;
 }
 

@@ -212,7 +212,9 @@ void TSvgPainter::Pie(const TCanvas& canvas, int x1, int y1, int x2, int y2, std
     const raster::TStroke stroke = raster::StrokeOf(solidPen);
     const TInks inks = InksOf(canvas);
     std::optional<TColor> fill = inks.Brush();
-    std::optional<TColor> pen = stroke.visible ? inks.Pen() : std::nullopt;
+    // A pen of a solid brush's colour (a symbol's dot) shows as the brush does.
+    const bool penAsBrush = canvas.Brush.Style() == TBrushStyle::bsSolid && canvas.Pen.Color == canvas.Brush.Color();
+    std::optional<TColor> pen = !stroke.visible ? std::nullopt : penAsBrush ? fill : inks.Pen();
     if (!pen && !fill) return;
 
     // Radii of the outline's middle, or of the filled ellipse without a pen; an

@@ -207,7 +207,8 @@ TEST(SvgMarkup, NumbersAndColours) {
 }
 
 // A tag longer than the element's buffer, in every kind of attribute, comes out
-// whole and in order.
+// whole and in order. (Names are literals of at most 32 characters: a longer one
+// does not compile.)
 TEST(SvgMarkup, LongTagsComeOutWhole) {
     const std::string word(300, 'w');
     std::vector<double> values;
@@ -220,9 +221,17 @@ TEST(SvgMarkup, LongTagsComeOutWhole) {
     std::string escaped;
     for (int i = 0; i < 300; ++i) escaped += "&lt;";
     std::u16string out = u"before";
-    TSvgElement(out, word).Ascii(word, word).Numbers("n", values).Text("t", text).Colour("c", kRed).Close();
-    EXPECT_EQ(ToUtf8(out), "before<" + word + " " + word + "=\"" + word + "\" n=\"" + numbers + "\" t=\"" + escaped +
-                               "\" c=\"#ff0000\"/>\n");
+    const char longest[] = "name-of-thirty-two-characters-xy";
+    TSvgElement(out, longest)
+        .Ascii(longest, word)
+        .Numbers("n", values)
+        .Number(longest, -12345.5, longest)
+        .Text("t", text)
+        .Colour(longest, kRed)
+        .Close();
+    const std::string name = longest;
+    EXPECT_EQ(ToUtf8(out), "before<" + name + " " + name + "=\"" + word + "\" n=\"" + numbers + "\" " + name +
+                               "=\"-12345.5" + name + "\" t=\"" + escaped + "\" " + name + "=\"#ff0000\"/>\n");
 }
 
 // ---- The painter's elements
