@@ -45,7 +45,7 @@ struct Exchange {
     std::string Method, Path;
     std::string Body;
     std::size_t Received = 0;
-    std::size_t Held = 0;  // of Body's memory, counted in the server's body bytes
+    std::size_t Held = 0;  // of Body, counted in the server's body bytes
     int Refusal = 0;       // 413 or 503 for a body dropped as it comes, answered once it is complete
     std::shared_ptr<ChartJob> Job;
     std::string Tag;
@@ -226,7 +226,7 @@ struct Handlers {
         auto* x = static_cast<Exchange*>(*state);
         Deadlines::Link* link = LinkOf(c);
         if (x) {
-            if (!*x->Ended) x->Ended = EndText(code);
+            x->Ended = x->Job && x->Job->ClientGone ? "client closed before its chart was drawn" : EndText(code);
             if (link && s.deadlines_.Passed(link)) {
                 x->Status = 408;
                 x->Ended = "request deadline";
@@ -243,10 +243,7 @@ struct Handlers {
         Server& s = *static_cast<Server*>(cls);
         Exchange& x = *static_cast<Exchange*>(*state);
         if (x.Job) {
-            if (x.Job->ClientGone) {
-                x.Ended = "client closed before its chart was drawn";
-                return MHD_NO;
-            }
+            if (x.Job->ClientGone) return MHD_NO;
             x.Tag = x.Job->Tag;
             x.CacheHit = x.Job->CacheHit;
             return MHD_Result(s.Send(c, x, x.Job->Answer));
@@ -383,7 +380,7 @@ int Server::ReadBody(Exchange& x, const char* data, std::size_t* size) {
     if (!x.Refusal && x.Received > options_.MaxBody) x.Refusal = 413;
     if (!x.Refusal) {
         x.Body.append(data, *size);
-        Hold(x, x.Body.capacity());
+        Hold(x, x.Body.size());
         if (bodyBytes_.load() > options_.MaxBodies) x.Refusal = 503;
     }
     if (x.Refusal) {
