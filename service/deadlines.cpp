@@ -40,11 +40,13 @@ void Deadlines::Close(Link* link) {
 }
 
 void Deadlines::Arm(Link* link) {
+    if (!link) return;
     std::lock_guard lock(mutex_);
     if (!link->Passed) link->Due = Clock::now() + limit_;
 }
 
 void Deadlines::Disarm(Link* link) {
+    if (!link) return;
     std::lock_guard lock(mutex_);
     link->Due = Clock::time_point::max();
 }

@@ -28,7 +28,8 @@ public:
     void Close(Link* link);
 
     // Waiting for a request from now; the request complete, or an answer queued (the library writes
-    // while disarmed only, so the answer past a deadline never mixes with another).
+    // while disarmed only, so the answer past a deadline never mixes with another). A null link
+    // (a connection already closed) is left alone.
     void Arm(Link* link);
     void Disarm(Link* link);
     // Whether the connection was shut for its deadline.

@@ -210,8 +210,10 @@ struct Handlers {
         Deadlines& deadlines = static_cast<Server*>(cls)->deadlines_;
         if (code == MHD_CONNECTION_NOTIFY_STARTED)
             *context = deadlines.Open(MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd);
-        else if (*context)
+        else if (*context) {
             deadlines.Close(static_cast<Deadlines::Link*>(*context));
+            *context = nullptr;
+        }
     }
 
     static void* Begin(void* cls, const char* target, MHD_Connection*) {
