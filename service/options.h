@@ -12,6 +12,17 @@
 //   --drain-seconds=20     on SIGTERM, the longest wait for requests in flight
 //   --max-connections=10000
 //   --io-threads=1         threads that read and write the connections
+//
+// Facing clients that may be hostile:
+//
+//   --request-seconds=30            the longest a client may take to send a request's head and body,
+//                                   counted from when the server starts waiting for it (the connection
+//                                   opened, or the previous answer sent); past it, 408 and closed
+//   --max-client-connections=64     connections at once from one client address; beyond, closed at once
+//   --max-bodies=134217728          bytes of request bodies held at once over all connections;
+//                                   beyond, 503 with Retry-After
+//   --metrics-address=127.0.0.1     where /metrics is served, never on the public port
+//   --metrics-port=8081             0 takes a free port (the first log line names it)
 #pragma once
 
 #include <cstddef>
@@ -35,6 +46,12 @@ struct Options {
     unsigned DrainSeconds = 20;
     unsigned MaxConnections = 10000;
     unsigned IoThreads = 1;
+
+    unsigned RequestSeconds = 30;
+    unsigned MaxClientConnections = 64;
+    std::size_t MaxBodies = 128 << 20;
+    std::string MetricsAddress = "127.0.0.1";
+    std::uint16_t MetricsPort = 8081;
 };
 
 // Throws std::invalid_argument naming a flag that is unknown or has no valid value.
