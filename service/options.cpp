@@ -21,6 +21,13 @@ std::function<void(std::string_view)> Number(T& field, T least) {
     };
 }
 
+std::function<void(std::string_view)> File(std::string& field) {
+    return [&field](std::string_view text) {
+        if (text.empty()) throw std::invalid_argument("");
+        field = text;
+    };
+}
+
 struct Flag {
     std::string_view Name;
     std::function<void(std::string_view)> Set;
@@ -40,6 +47,8 @@ std::vector<Flag> Flags(Options& o) {
         {"drain-seconds", Number<unsigned>(o.DrainSeconds, 0)},
         {"max-connections", Number<unsigned>(o.MaxConnections, 1)},
         {"io-threads", Number<unsigned>(o.IoThreads, 1)},
+        {"signing-keys", File(o.SigningKeys)},
+        {"tokens", File(o.Tokens)},
     };
 }
 
@@ -74,7 +83,8 @@ Options ParseOptions(int argc, char** argv) {
 std::string Usage() {
     return "usage: plotvane-server [--address=A] [--port=N] [--threads=N] [--queue=N] [--max-body=BYTES]\n"
            "       [--max-url=BYTES] [--max-pixels=N] [--cache-bytes=BYTES] [--idle-seconds=N]\n"
-           "       [--drain-seconds=N] [--max-connections=N] [--io-threads=N]\n";
+           "       [--drain-seconds=N] [--max-connections=N] [--io-threads=N]\n"
+           "       [--signing-keys=FILE] [--tokens=FILE]\n";
 }
 
 }  // namespace pv::service

@@ -12,6 +12,8 @@
 //   --drain-seconds=20     on SIGTERM, the longest wait for requests in flight
 //   --max-connections=10000
 //   --io-threads=1         threads that read and write the connections
+//   --signing-keys=FILE    key-id:base64-key lines: GET /chart draws only URLs signed by one (signing.h)
+//   --tokens=FILE          a bearer token a line: with signing keys, POST /chart needs one
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,8 @@ struct Options {
     unsigned DrainSeconds = 20;
     unsigned MaxConnections = 10000;
     unsigned IoThreads = 1;
+    std::string SigningKeys;  // files; "": none
+    std::string Tokens;
 };
 
 // Throws std::invalid_argument naming a flag that is unknown or has no valid value.

@@ -15,6 +15,7 @@
 #include "platform/text/utf.h"
 #include "service/compression.h"
 #include "service/jsonwriter.h"
+#include "service/openapi.h"
 #include "service/problem.h"
 #include "service/schema.h"
 #include "service/urlforms.h"
@@ -25,6 +26,7 @@ namespace pv::service {
 struct Exchange {
     std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
     std::size_t TargetLength = 0;
+    std::string Target;                   // as sent, before the library decodes it: what a signature covers
     bool Started = false;
     std::string Method, Path;
     std::string Body;
@@ -38,6 +40,7 @@ struct Exchange {
     const char* Ended = "";
     const char* RetryAfter = nullptr;
     const char* Allow = nullptr;
+    const char* Challenge = nullptr;      // WWW-Authenticate
 };
 
 namespace {
@@ -118,6 +121,12 @@ std::shared_ptr<const Reply> ProblemOf(int status, std::string detail) {
     return std::make_shared<const Reply>(ProblemReply({status, std::move(detail), {}, {}, {}}));
 }
 
+// An answer that is the same for every request, with its gzip form.
+std::shared_ptr<const Reply> FixedPage(std::string type, std::string body) {
+    std::string gzipped = Gzip(body);
+    return std::make_shared<const Reply>(Reply{200, std::move(type), std::move(body), std::move(gzipped)});
+}
+
 void WriteLog(const Exchange& x) {
     JsonWriter json;
     json.StartObject();
@@ -156,6 +165,7 @@ struct Handlers {
     static void* Begin(void* cls, const char* target, MHD_Connection*) {
         auto* x = new Exchange;
         x->TargetLength = std::strlen(target);
+        x->Target = target;
         static_cast<Server*>(cls)->inFlight_.fetch_add(1);
         return x;
     }
@@ -194,6 +204,8 @@ struct Handlers {
 
 Server::Server(const Options& options)
     : options_(options), cache_(options.CacheBytes), schema_(MembersSchema()),
+      openapi_(FixedPage("application/json", OpenApiDocument())),
+      signing_(Signing::FromFiles(options.SigningKeys, options.Tokens)),
       workers_(std::make_unique<Workers>(options.Threads, options.QueueLength)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -274,12 +286,19 @@ int Server::Route(MHD_Connection* c, Exchange& x) {
         return Send(c, x, ProblemOf(405, x.Method + " is not allowed on " + x.Path + "."));
     };
     if (x.Path == "/chart") {
-        if (Is(x, "POST")) return Chart(c, x, std::move(x.Body));
+        if (Is(x, "POST")) {
+            if (const auto refusal = signing_.PostRefusal(Header(c, MHD_HTTP_HEADER_AUTHORIZATION))) {
+                x.Challenge = "Bearer";
+                return Send(c, x, ProblemOf(401, *refusal));
+            }
+            return Chart(c, x, std::move(x.Body));
+        }
         if (!get) return only("GET, HEAD, POST");
         return ChartFromQuery(c, x);
     }
     auto page = [&](std::shared_ptr<const Reply> reply) { return get ? Send(c, x, std::move(reply)) : only("GET, HEAD"); };
     if (x.Path == "/members") return page(std::make_shared<const Reply>(Reply{200, "application/schema+json", schema_, Gzip(schema_)}));
+    if (x.Path == "/openapi.json") return page(openapi_);
     if (x.Path == "/healthz") return page(Text(200, "text/plain; charset=utf-8", "ok\n"));
     if (x.Path == "/readyz")
         return page(ready_ ? Text(200, "text/plain; charset=utf-8", "ready\n") : Text(503, "text/plain; charset=utf-8", "draining\n"));
@@ -290,6 +309,7 @@ int Server::Route(MHD_Connection* c, Exchange& x) {
 }
 
 int Server::ChartFromQuery(MHD_Connection* c, Exchange& x) {
+    if (const auto refusal = signing_.GetRefusal(x.Target)) return Send(c, x, ProblemOf(403, *refusal));
     if (const auto json = Argument(c, "json")) {
         if (json->size() > options_.MaxBody) return TooLarge(c, x);
         return Chart(c, x, std::string(*json));
@@ -360,6 +380,7 @@ int Server::Send(MHD_Connection* c, Exchange& x, std::shared_ptr<const Reply> re
         MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "public, max-age=31536000, immutable");
     if (x.RetryAfter) MHD_add_response_header(r, MHD_HTTP_HEADER_RETRY_AFTER, x.RetryAfter);
     if (x.Allow) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, x.Allow);
+    if (x.Challenge) MHD_add_response_header(r, MHD_HTTP_HEADER_WWW_AUTHENTICATE, x.Challenge);
     if (!ready_) MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
     x.Status = reply->Status;
     x.Bytes = body.size();

@@ -6,6 +6,7 @@
 //   GET  /chart?d=...      Base64url of the document's raw-deflate bytes
 //   GET  /chart?json=...   the document as URL-encoded text
 //   GET  /members          JSON Schema of the document
+//   GET  /openapi.json     OpenAPI description of these routes
 //   GET  /healthz, /readyz, /metrics
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "service/cache.h"
 #include "service/metrics.h"
 #include "service/options.h"
+#include "service/signing.h"
 #include "service/workers.h"
 
 struct MHD_Daemon;
@@ -57,6 +59,8 @@ private:
     Metrics metrics_;
     ResultCache cache_;
     std::string schema_;
+    std::shared_ptr<const Reply> openapi_;
+    Signing signing_;
     std::atomic<bool> ready_{true};
     std::atomic<std::size_t> inFlight_{0};
     std::unique_ptr<Workers> workers_;
