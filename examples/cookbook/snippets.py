@@ -269,7 +269,8 @@ SIGNED_IMG = """# keys.txt, the server's --signing-keys file: a line key-id:base
 import time
 import plotvane
 
-key_id, key = open("keys.txt").readline().strip().split(":")
+with open("keys.txt") as keys:
+    key_id, key = keys.readline().strip().split(":")
 document = {"calls": [["AddData", ["North", "South"], [120, 80]]], "get": "PNGPie"}
 url = plotvane.sign_url("/chart", document, key_id=key_id, key=key, expires=int(time.time()) + 86400)
 print(f'<img src="{url}" alt="Sales: North 120, South 80">')
