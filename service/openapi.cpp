@@ -26,7 +26,8 @@ constexpr QueryParameter kQuery[] = {
     {"d", "The chart document: Base64url (RFC 4648, section 5) of its raw-deflate (RFC 1951) bytes. Either d or json.",
      "string", "^[A-Za-z0-9_-]*=*$"},
     {"json", "The chart document as URL-encoded JSON text. Either d or json.", "", ""},
-    {"kid", "With signing keys (--signing-keys): the id of the key that signed the URL.", "string", "^[A-Za-z0-9._-]+$"},
+    {"kid", "With signing keys (--signing-keys): the id of the key that signed the URL.", "string",
+     "^[A-Za-z0-9._-]+$"},
     {"exp", "With signing keys: the time until which the URL is drawn, in Unix seconds.", "integer", ""},
     {"sig",
      "With signing keys, the URL's last parameter: unpadded Base64url of the HMAC-SHA256, under the key kid names, of "

@@ -8,7 +8,7 @@ import json
 import re
 import zlib
 from datetime import datetime
-from typing import Any, Mapping, Optional, Union
+from typing import Any, Mapping, Union
 from urllib.parse import urlsplit
 
 _KEY_ID = re.compile(r"[A-Za-z0-9._-]+")

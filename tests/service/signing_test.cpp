@@ -36,6 +36,7 @@ TEST(Signing, TargetsSignedByEitherKeyPassAndEveryFaultIsToldApart) {
     const SigningKeys keys = SigningKeys::Parse(kKeys);
     const std::string base = "/chart?d=q1YqSSzJzM0sKa1UslJKVLJKLdbRUUrNS0lNUbKqhgqGFqUWK5kbGpjpKBUWpBYpWZUUFWUWQSQBfQ";
     const std::string good = base + "&kid=k2&exp=" + std::to_string(kNow + 60);
+    const std::string json = "/chart?json=%7B%22get%22%3A%22PNGPie%22%7D";
     // (case, target, what the refusal says; "" where it passes)
     const struct {
         const char* Case;
@@ -44,7 +45,7 @@ TEST(Signing, TargetsSignedByEitherKeyPassAndEveryFaultIsToldApart) {
     } cases[] = {
         {"signed by the current key", Signed(good, kSecret2), ""},
         {"signed by the older key", Signed(base + "&kid=k1.old&exp=" + std::to_string(kNow + 1), kSecret1), ""},
-        {"json= as sent, escapes and all", Signed("/chart?json=%7B%22get%22%3A%22PNGPie%22%7D&kid=k2&exp=1900000000", kSecret2), ""},
+        {"json= as sent, escapes and all", Signed(json + "&kid=k2&exp=1900000000", kSecret2), ""},
         {"no query", "/chart", "Missing signature"},
         {"no sig=", good, "Missing signature"},
         {"sig= before another parameter", Signed(good, kSecret2) + "&x=1", "not the URL's last parameter"},
@@ -57,7 +58,8 @@ TEST(Signing, TargetsSignedByEitherKeyPassAndEveryFaultIsToldApart) {
         {"signed by another key than kid= names", Signed(good, kSecret1), "Bad signature"},
         {"a byte of d= changed", Signed(good, kSecret2).replace(20, 1, "X"), "Bad signature"},
         {"exp= moved on", Signed(good, kSecret2).replace(good.size() - 2, 1, "9"), "Bad signature"},
-        {"an escape's case changed", Signed("/chart?json=%7b%22get%22%3A%22PNGPie%22%7D&kid=k2&exp=1900000000", kSecret2).replace(14, 1, "B"), "Bad signature"},
+        {"an escape's case changed", Signed(json + "&kid=k2&exp=1900000000", kSecret2).replace(14, 1, "b"),
+         "Bad signature"},
         {"the path changed", "/Chart" + Signed(good, kSecret2).substr(6), "Bad signature"},
         {"sig= padded", Signed(good, kSecret2) + "=", "Bad signature"},
         {"sig= empty", good + "&sig=", "Bad signature"},

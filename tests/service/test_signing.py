@@ -138,7 +138,8 @@ POSTS = [
 
 @pytest.mark.parametrize("case,authorization,status,detail", POSTS, ids=[c[0] for c in POSTS])
 def test_post_needs_a_bearer_token(signed, case, authorization, status, detail):
-    answer_status, headers, body = signed.post(DOCUMENT, headers={"Authorization": authorization} if authorization else {})
+    headers = {"Authorization": authorization} if authorization else {}
+    answer_status, headers, body = signed.post(DOCUMENT, headers=headers)
     assert answer_status == status, body
     if status == 401:
         assert headers["www-authenticate"] == "Bearer"
