@@ -127,6 +127,11 @@ def index_page(figures: list[str], cards: list[str]) -> str:
             f"image map (on a high-density screen the PNG drawn at Scale {SCALE}), on the right the SVG: hover "
             "over a slice, bar, point or legend entry to see its title.</p>\n"
             + "\n".join(figures)
+            + "\n<h1>Signed chart URLs</h1>\n<p>A chart service started with <code>--signing-keys</code> draws "
+            "only URLs signed by one of its keys, each until its time: the script that writes a page signs "
+            "its <code>&lt;img&gt;</code> lines.</p>\n"
+            f'<pre id="signed-img"><code>{html.escape(snippets.SIGNED_IMG)}</code></pre>'
+
             + (f'\n<h1>Drawing surface test cards</h1>\n<p class="cards">{card_links}</p>' if cards else "")
             + "\n</body></html>\n")
 

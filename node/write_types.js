@@ -76,6 +76,22 @@ export declare function DeleteObject(handle: number | bigint): boolean;
 /** The size and depth of a live bitmap handle, else undefined. */
 export declare function GetHandleInfo(handle: number | bigint):
     { width: number; height: number; bitsPerPixel: number } | undefined;
+
+/** GET /chart?d= of a chart document: Base64url of the raw-deflate bytes of its JSON. */
+export declare function dParameter(document: object): string;
+/** How signUrl signs: the key's id and the key (its bytes, or its Base64 as in the server's keys file). */
+export interface UrlSigning {
+    keyId: string;
+    key: Buffer | string;
+    /** Unix seconds, or a Date. */
+    expires: number | Date;
+}
+/**
+ * url ("https://charts.example/chart", "/chart", or either with a query) with the document as d=
+ * (a string: a ready d=; null: none), then kid=, exp= and, last, sig=: the HMAC-SHA256 of the path
+ * and query up to "&sig=", for a chart service started with --signing-keys.
+ */
+export declare function signUrl(url: string, document: object | string | null, signing: UrlSigning): string;
 `;
 
 const BULK = `
@@ -184,7 +200,7 @@ function declarations(addon) {
 }
 
 function moduleEntry(addon) {
-    const names = Object.keys(addon).join(", ");
+    const names = [...Object.keys(addon), ...Object.keys(require("./signing.js"))].join(", ");
     return `// Written by the build (node/write_types.js): the ES module entry of plotvane.
 import { createRequire } from "node:module";
 

@@ -22,6 +22,8 @@ HEADER = '''# Written by the build (python/write_stubs.py) from the member table
 import enum
 from typing import Any, Optional, Protocol, Tuple
 
+from plotvane.urls import d_parameter as d_parameter, sign_url as sign_url
+
 __version__: str
 
 class Error(Exception):

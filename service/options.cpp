@@ -21,6 +21,13 @@ std::function<void(std::string_view)> Number(T& field, T least) {
     };
 }
 
+std::function<void(std::string_view)> File(std::string& field) {
+    return [&field](std::string_view text) {
+        if (text.empty()) throw std::invalid_argument("");
+        field = text;
+    };
+}
+
 struct Flag {
     std::string_view Name;
     std::function<void(std::string_view)> Set;
@@ -46,6 +53,8 @@ std::vector<Flag> Flags(Options& o) {
         {"max-bodies", Number<std::size_t>(o.MaxBodies, 1)},
         {"metrics-address", [&o](std::string_view v) { o.MetricsAddress = v; }},
         {"metrics-port", Number<std::uint16_t>(o.MetricsPort, 0)},
+        {"signing-keys", File(o.SigningKeys)},
+        {"tokens", File(o.Tokens)},
     };
 }
 
@@ -82,7 +91,8 @@ std::string Usage() {
            "       [--max-url=BYTES] [--max-pixels=N] [--cache-bytes=BYTES] [--idle-seconds=N]\n"
            "       [--drain-seconds=N] [--max-connections=N] [--io-threads=N]\n"
            "       [--request-seconds=N] [--max-client-connections=N] [--max-bodies=BYTES]\n"
-           "       [--metrics-address=A] [--metrics-port=N]\n";
+           "       [--metrics-address=A] [--metrics-port=N]\n"
+           "       [--signing-keys=FILE] [--tokens=FILE]\n";
 }
 
 }  // namespace pv::service

@@ -23,6 +23,8 @@
 //                                   beyond, 503 with Retry-After
 //   --metrics-address=127.0.0.1     where /metrics is served, never on the public port
 //   --metrics-port=8081             0 takes a free port (the first log line names it)
+//   --signing-keys=FILE    key-id:base64-key lines: GET /chart draws only URLs signed by one (signing.h)
+//   --tokens=FILE          a bearer token a line: with signing keys, POST /chart needs one
 #pragma once
 
 #include <cstddef>
@@ -52,6 +54,8 @@ struct Options {
     std::size_t MaxBodies = 128 << 20;
     std::string MetricsAddress = "127.0.0.1";
     std::uint16_t MetricsPort = 8081;
+    std::string SigningKeys;  // files; "": none
+    std::string Tokens;
 };
 
 // Throws std::invalid_argument naming a flag that is unknown or has no valid value.

@@ -4,31 +4,30 @@
 #include "service/reply.h"
 
 namespace pv::service {
-namespace {
 
-// The reason phrase of each status the server gives.
-std::string_view Title(int status) {
+std::string_view StatusTitle(int status) {
     switch (status) {
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
     case 413: return "Content Too Large";
     case 414: return "URI Too Long";
     case 422: return "Unprocessable Content";
+    case 429: return "Too Many Requests";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     default: return "Internal Server Error";
     }
 }
 
-}  // namespace
-
 std::string ProblemJson(const Problem& problem) {
     JsonWriter json;
     json.StartObject();
     json.Field("type", "about:blank");
-    json.Field("title", Title(problem.Status));
+    json.Field("title", StatusTitle(problem.Status));
     json.Text("status");
     json.Int(problem.Status);
     json.Field("detail", problem.Detail);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pv::service {
 
@@ -34,6 +35,9 @@ private:
 inline std::string TooLargeText(std::size_t maxBytes) {
     return "The document is larger than " + std::to_string(maxBytes) + " bytes.";
 }
+
+// The reason phrase of each status the server gives (500's for any other).
+std::string_view StatusTitle(int status);
 
 // The problem as application/problem+json.
 std::string ProblemJson(const Problem& problem);

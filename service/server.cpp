@@ -17,6 +17,7 @@
 #include "service/compression.h"
 #include "service/framing.h"
 #include "service/jsonwriter.h"
+#include "service/openapi.h"
 #include "service/problem.h"
 #include "service/schema.h"
 #include "service/urlforms.h"
@@ -40,7 +41,7 @@ struct ChartJob {
 // One request from its first line to its answer.
 struct Exchange {
     std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
-    std::string Target;  // as received, before the library decodes it
+    std::string Target;  // as sent, before the library decodes it: what a signature covers
     bool Started = false;
     std::string Method, Path;
     std::string Body;
@@ -56,6 +57,7 @@ struct Exchange {
     const char* RetryAfter = nullptr;
     const char* Allow = nullptr;
     bool Close = false;
+    const char* Challenge = nullptr;  // WWW-Authenticate
 };
 
 namespace {
@@ -159,6 +161,12 @@ std::string DeadlineAnswer(unsigned seconds) {
     return "HTTP/1.1 408 Request Timeout\r\nContent-Type: application/problem+json\r\n"
            "X-Content-Type-Options: nosniff\r\nConnection: close\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// An answer that is the same for every request, with its gzip form.
+std::shared_ptr<const Reply> FixedPage(std::string type, std::string body) {
+    std::string gzipped = Gzip(body);
+    return std::make_shared<const Reply>(Reply{200, std::move(type), std::move(body), std::move(gzipped)});
 }
 
 void WriteLog(const Exchange& x) {
@@ -291,6 +299,8 @@ struct Handlers {
 
 Server::Server(const Options& options)
     : options_(options), cache_(options.CacheBytes), schema_(MembersSchema()),
+      openapi_(FixedPage("application/json", OpenApiDocument())),
+      signing_(Signing::FromFiles(options.SigningKeys, options.Tokens)),
       workers_(std::make_unique<Workers>(options.Threads, options.QueueLength)),
       deadlines_(std::chrono::seconds(options.RequestSeconds), DeadlineAnswer(options.RequestSeconds)) {
     sockaddr_in address = AddressOf(options.Address, options.Port);
@@ -423,12 +433,19 @@ int Server::Route(MHD_Connection* c, Exchange& x) {
         return Send(c, x, ProblemOf(405, Printable(x.Method) + " is not allowed on " + Printable(x.Path) + "."));
     };
     if (x.Path == "/chart") {
-        if (Is(x, "POST")) return Chart(c, x, false, std::move(x.Body));
+        if (Is(x, "POST")) {
+            if (const auto refusal = signing_.PostRefusal(Header(c, MHD_HTTP_HEADER_AUTHORIZATION))) {
+                x.Challenge = "Bearer";
+                return Send(c, x, ProblemOf(401, *refusal));
+            }
+            return Chart(c, x, false, std::move(x.Body));
+        }
         if (!get) return only("GET, HEAD, POST");
         return ChartFromQuery(c, x);
     }
     auto page = [&](std::shared_ptr<const Reply> reply) { return get ? Send(c, x, std::move(reply)) : only("GET, HEAD"); };
     if (x.Path == "/members") return page(std::make_shared<const Reply>(Reply{200, "application/schema+json", schema_, Gzip(schema_)}));
+    if (x.Path == "/openapi.json") return page(openapi_);
     if (x.Path == "/healthz") return page(Text(200, "text/plain; charset=utf-8", "ok\n"));
     if (x.Path == "/readyz") {
         if (!ready_) return page(Text(503, "text/plain; charset=utf-8", "draining\n"));
@@ -439,6 +456,7 @@ int Server::Route(MHD_Connection* c, Exchange& x) {
 }
 
 int Server::ChartFromQuery(MHD_Connection* c, Exchange& x) {
+    if (const auto refusal = signing_.GetRefusal(x.Target)) return Send(c, x, ProblemOf(403, *refusal));
     if (const auto json = Argument(c, "json")) {
         if (json->size() > options_.MaxBody) return Refuse(c, x, 413);
         return Chart(c, x, false, std::string(*json));
@@ -534,6 +552,7 @@ int Server::Send(MHD_Connection* c, Exchange& x, std::shared_ptr<const Reply> re
         MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "public, max-age=31536000, immutable");
     if (x.RetryAfter) MHD_add_response_header(r, MHD_HTTP_HEADER_RETRY_AFTER, x.RetryAfter);
     if (x.Allow) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, x.Allow);
+    if (x.Challenge) MHD_add_response_header(r, MHD_HTTP_HEADER_WWW_AUTHENTICATE, x.Challenge);
     if (!ready_ || x.Close) MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");
     x.Status = reply->Status;
     x.Bytes = body.size();

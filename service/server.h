@@ -7,6 +7,7 @@
 //   GET  /chart?d=...      Base64url of the document's raw-deflate bytes
 //   GET  /chart?json=...   the document as URL-encoded text
 //   GET  /members          JSON Schema of the document
+//   GET  /openapi.json     OpenAPI description of these routes
 //   GET  /healthz, /readyz
 //   GET  /metrics          on a listener of its own (--metrics-address, --metrics-port)
 #pragma once
@@ -21,6 +22,7 @@
 #include "service/deadlines.h"
 #include "service/metrics.h"
 #include "service/options.h"
+#include "service/signing.h"
 #include "service/workers.h"
 
 struct MHD_Daemon;
@@ -66,6 +68,8 @@ private:
     Metrics metrics_;
     ResultCache cache_;
     std::string schema_;
+    std::shared_ptr<const Reply> openapi_;
+    Signing signing_;
     std::atomic<bool> ready_{true};
     std::atomic<std::size_t> inFlight_{0};
     std::atomic<std::size_t> jobs_{0};       // charts handed to the workers and not yet done

@@ -3,7 +3,7 @@
 # further packages named as arguments (tools/windows.sh names its own); does
 # nothing when all are present. A package for i386 (wine32:i386) adds that
 # architecture first. Then the npm packages of package-lock.json (node-addon-api,
-# cmake-js, TypeScript) into node_modules/, once per version of the lock file.
+# cmake-js, TypeScript, the OpenAPI validator) into node_modules/, once per version of the lock file.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
@@ -15,7 +15,7 @@ packages=(
   chromium chromium-driver python3-selenium
   python3-venv python3-pip python3-numpy mypy ccache
   librsvg2-bin libxml2-utils
-  libmicrohttpd-dev libsimdjson-dev rapidjson-dev libxxhash-dev haproxy python3-jsonschema
+  libmicrohttpd-dev libsimdjson-dev rapidjson-dev libxxhash-dev libssl-dev haproxy python3-jsonschema
   "$@"
 )
 # Node.js, npm and the Node-API headers from Debian, unless the machine has a

@@ -1,21 +1,20 @@
 """The code that makes a gallery chart through each host, written from the chart's definition: Python,
 Node.js, the chart service's document (with its <img src="/chart?d=..."> line), VBScript and C++
-through IDraw. Each snippet is a whole program that ends by writing the chart's PNG, <name>.png in
+through IDraw; and how a script writes a signed <img> line for a server that draws only those. Each snippet is a whole program that ends by writing the chart's PNG, <name>.png in
 its working folder (the service's answer is that PNG), so a test can run it exactly as the gallery
 page shows it and compare the picture with the page's.
 """
 
-import base64
 import enum
 import functools
 import html
 import json
 import re
-import zlib
 from dataclasses import dataclass
 from typing import Any, Callable
 
 import plotvane
+from plotvane import d_parameter  # noqa: F401 (GET /chart?d=, as the <img> lines have it)
 
 from .charts import BULK, CALLS, POINTS, Chart, is_bulk, member_table
 
@@ -249,13 +248,6 @@ def service_document(chart: Chart) -> dict[str, Any]:
     return {**chart.document, "get": output_member(chart)}
 
 
-def d_parameter(document: dict[str, Any]) -> str:
-    """GET /chart?d=: Base64url of the raw-deflate bytes of the document's JSON."""
-    z = zlib.compressobj(9, zlib.DEFLATED, -15)
-    raw = z.compress(json.dumps(document, ensure_ascii=False, separators=(",", ":")).encode()) + z.flush()
-    return base64.urlsafe_b64encode(raw).decode().rstrip("=")
-
-
 def json_text(value: Any) -> str:
     return json.dumps(value, ensure_ascii=False)
 
@@ -268,6 +260,21 @@ def service_snippet(chart: Chart) -> str:
     fields.insert(len(fields) - 1, f'  "calls": [\n{calls}\n  ]')
     img = f'<img src="/chart?d={d_parameter(document)}" alt="{html.escape(chart.caption)}">'
     return "{\n" + ",\n".join(fields) + "\n}\n\n" + img + "\n"
+
+
+# A server started with --signing-keys draws only URLs signed by one of its keys: the script that
+# writes the page signs each <img> line's URL (Node.js: signUrl(url, document, {keyId, key, expires})).
+SIGNED_IMG = """# keys.txt, the server's --signing-keys file: a line key-id:base64-key, made with
+#   echo "k1:$(openssl rand -base64 32)" > keys.txt && chmod 600 keys.txt
+import time
+import plotvane
+
+with open("keys.txt") as keys:
+    key_id, key = keys.readline().strip().split(":")
+document = {"calls": [["AddData", ["North", "South"], [120, 80]]], "get": "PNGPie"}
+url = plotvane.sign_url("/chart", document, key_id=key_id, key=key, expires=int(time.time()) + 86400)
+print(f'<img src="{url}" alt="Sales: North 120, South 80">')
+"""
 
 
 def service_parts(snippet: str) -> tuple[str, str]:

@@ -48,6 +48,10 @@ export { width, png, svg, name };`, []],
     "enumeration.mts": ["d.DummyGraph(7);\nexport {};", ["TS2345"]],
     "render.mts": [`const n: number = await d.render("SVGPie");\nexport { n };`, ["TS2322"]],
     "bulk.mts": [`d.addData(["a"], ["1"]);\nexport {};`, ["TS2322"]],
+    "signed.mts": [`import { signUrl } from "plotvane";
+const url: string = signUrl("/chart", { get: "PNGPie" }, { keyId: "k1", key: "c2VjcmV0", expires: new Date() });
+export { url };`, []],
+    "signing.mts": [`import { signUrl } from "plotvane";\nsignUrl("/chart", null, { keyId: "k1", key: 5, expires: 1 });\nexport {};`, ["TS2322"]],
 };
 
 test("tsc --strict passes on the examples and typed use, and rejects a misspelt member, a wrong argument and a read-only put", () => {
