@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "service/fairness.h"
+
 namespace pv::service {
 namespace {
 
@@ -25,6 +27,20 @@ std::function<void(std::string_view)> File(std::string& field) {
     return [&field](std::string_view text) {
         if (text.empty()) throw std::invalid_argument("");
         field = text;
+    };
+}
+
+// A comma-separated list of IPv4 or IPv6 addresses.
+std::function<void(std::string_view)> Addresses(std::vector<std::string>& field) {
+    return [&field](std::string_view text) {
+        field.clear();
+        while (!text.empty()) {
+            const std::size_t comma = std::min(text.find(','), text.size());
+            std::string address(text.substr(0, comma));
+            if (!IsAddress(address)) throw std::invalid_argument("");
+            field.push_back(std::move(address));
+            text.remove_prefix(std::min(comma + 1, text.size()));
+        }
     };
 }
 
@@ -55,6 +71,8 @@ std::vector<Flag> Flags(Options& o) {
         {"metrics-port", Number<std::uint16_t>(o.MetricsPort, 0)},
         {"signing-keys", File(o.SigningKeys)},
         {"tokens", File(o.Tokens)},
+        {"share-half-life", Number<unsigned>(o.ShareHalfLife, 0)},
+        {"trusted-proxy", Addresses(o.TrustedProxies)},
     };
 }
 
@@ -92,7 +110,7 @@ std::string Usage() {
            "       [--drain-seconds=N] [--max-connections=N] [--io-threads=N]\n"
            "       [--request-seconds=N] [--max-client-connections=N] [--max-bodies=BYTES]\n"
            "       [--metrics-address=A] [--metrics-port=N]\n"
-           "       [--signing-keys=FILE] [--tokens=FILE]\n";
+           "       [--signing-keys=FILE] [--tokens=FILE] [--share-half-life=SECONDS] [--trusted-proxy=A[,B]]\n";
 }
 
 }  // namespace pv::service

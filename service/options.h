@@ -25,11 +25,16 @@
 //   --metrics-port=8081             0 takes a free port (the first log line names it)
 //   --signing-keys=FILE    key-id:base64-key lines: GET /chart draws only URLs signed by one (signing.h)
 //   --tokens=FILE          a bearer token a line: with signing keys, POST /chart needs one
+//   --share-half-life=10   seconds in which half a client's drawing time is forgotten; a client
+//                          past its even share of the workers over that window gets 429 with
+//                          Retry-After (fairness.h); 0: no shares
+//   --trusted-proxy=A[,B]  proxies whose X-Forwarded-For names the client (HAProxy's address)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "service/render.h"
 
@@ -56,6 +61,8 @@ struct Options {
     std::uint16_t MetricsPort = 8081;
     std::string SigningKeys;  // files; "": none
     std::string Tokens;
+    unsigned ShareHalfLife = 10;
+    std::vector<std::string> TrustedProxies;
 };
 
 // Throws std::invalid_argument naming a flag that is unknown or has no valid value.

@@ -31,6 +31,7 @@ struct ChartJob {
     std::string Input;        // else the document
     std::string IfNoneMatch;  // GET and HEAD only
     int Socket = -1;
+    std::string Client;  // whom its drawing time is charged to
     // Set by the worker before it resumes the connection:
     bool ClientGone = false;
     bool CacheHit = false;
@@ -54,7 +55,7 @@ struct Exchange {
     int Status = 0;
     std::size_t Bytes = 0;
     const char* Ended = "";
-    const char* RetryAfter = nullptr;
+    std::string RetryAfter;  // seconds
     const char* Allow = nullptr;
     bool Close = false;
     const char* Challenge = nullptr;  // WWW-Authenticate
@@ -301,6 +302,7 @@ Server::Server(const Options& options)
     : options_(options), cache_(options.CacheBytes), schema_(MembersSchema()),
       openapi_(FixedPage("application/json", OpenApiDocument())),
       signing_(Signing::FromFiles(options.SigningKeys, options.Tokens)),
+      fairness_(options.Threads, std::chrono::seconds(options.ShareHalfLife)),
       workers_(std::make_unique<Workers>(options.Threads, options.QueueLength)),
       deadlines_(std::chrono::seconds(options.RequestSeconds), DeadlineAnswer(options.RequestSeconds)) {
     sockaddr_in address = AddressOf(options.Address, options.Port);
@@ -465,9 +467,28 @@ int Server::ChartFromQuery(MHD_Connection* c, Exchange& x) {
     return Send(c, x, ProblemOf(400, "GET /chart takes the document as d= (Base64url of its raw-deflate bytes) or json=."));
 }
 
-// Handed to a worker with the connection suspended; a full queue is answered 503 at once.
+// The address a request is charged to.
+std::string Server::ClientOf(MHD_Connection* c) const {
+    const sockaddr* peer = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS)->client_addr;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (peer->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(peer)->sin_addr, text, sizeof text);
+    else if (peer->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(peer)->sin6_addr, text, sizeof text);
+    return pv::service::ClientOf(text, Header(c, "X-Forwarded-For"), options_.TrustedProxies);
+}
+
+// Handed to a worker with the connection suspended; a client past its share of the
+// drawing time is answered 429, and a full queue 503, at once.
 int Server::Chart(MHD_Connection* c, Exchange& x, bool fromD, std::string input) {
+    std::string client = ClientOf(c);
+    if (const unsigned wait = fairness_.Wait(client, Clock::now())) {
+        x.RetryAfter = std::to_string(wait);
+        return Send(c, x, ProblemOf(429, "This client has used more than its share of the drawing time: try again in " +
+                                             x.RetryAfter + " seconds."));
+    }
     auto job = std::make_shared<ChartJob>();
+    job->Client = std::move(client);
     job->FromD = fromD;
     job->Input = std::move(input);
     if (!Is(x, "POST")) job->IfNoneMatch = Header(c, MHD_HTTP_HEADER_IF_NONE_MATCH);
@@ -526,7 +547,9 @@ void Server::RunChart(ChartJob& job) {
     } catch (const std::exception& e) {
         reply = ProblemReply({500, e.what(), {}, {}, {}});
     }
-    metrics_.ObserveRender(std::chrono::duration<double>(Clock::now() - start).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    metrics_.ObserveRender(seconds);
+    fairness_.Charge(job.Client, seconds, Clock::now());
     job.Answer = std::make_shared<const Reply>(std::move(reply));
     if (job.Answer->Status == 200 && options_.CacheBytes > 0) cache_.Add(job.Tag, job.Answer);
 }
@@ -550,7 +573,7 @@ int Server::Send(MHD_Connection* c, Exchange& x, std::shared_ptr<const Reply> re
     if (chart) MHD_add_response_header(r, MHD_HTTP_HEADER_ETAG, ("\"" + x.Tag + (gzip ? "-gzip" : "") + "\"").c_str());
     if (chart && !Is(x, "POST"))
         MHD_add_response_header(r, MHD_HTTP_HEADER_CACHE_CONTROL, "public, max-age=31536000, immutable");
-    if (x.RetryAfter) MHD_add_response_header(r, MHD_HTTP_HEADER_RETRY_AFTER, x.RetryAfter);
+    if (!x.RetryAfter.empty()) MHD_add_response_header(r, MHD_HTTP_HEADER_RETRY_AFTER, x.RetryAfter.c_str());
     if (x.Allow) MHD_add_response_header(r, MHD_HTTP_HEADER_ALLOW, x.Allow);
     if (x.Challenge) MHD_add_response_header(r, MHD_HTTP_HEADER_WWW_AUTHENTICATE, x.Challenge);
     if (!ready_ || x.Close) MHD_add_response_header(r, MHD_HTTP_HEADER_CONNECTION, "close");

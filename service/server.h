@@ -20,6 +20,7 @@
 
 #include "service/cache.h"
 #include "service/deadlines.h"
+#include "service/fairness.h"
 #include "service/metrics.h"
 #include "service/options.h"
 #include "service/signing.h"
@@ -59,6 +60,7 @@ private:
     int ChartFromQuery(MHD_Connection* c, Exchange& x);
     int Chart(MHD_Connection* c, Exchange& x, bool fromD, std::string input);
     void RunChart(ChartJob& job);
+    std::string ClientOf(MHD_Connection* c) const;
     bool Saturated() const;
     std::string MetricsText() const;
     int Send(MHD_Connection* c, Exchange& x, std::shared_ptr<const Reply> reply);
@@ -74,6 +76,7 @@ private:
     std::atomic<std::size_t> inFlight_{0};
     std::atomic<std::size_t> jobs_{0};       // charts handed to the workers and not yet done
     std::atomic<std::size_t> bodyBytes_{0};  // bytes of request bodies held, against --max-bodies
+    Fairness fairness_;
     std::unique_ptr<Workers> workers_;
     Deadlines deadlines_;
     MHD_Daemon* daemon_ = nullptr;
