@@ -74,7 +74,8 @@ void TWorkMeter::Exceeded() const {
 
 void TCanvas::ChargeShape(i64 left, i64 top, i64 right, i64 bottom) {
     if (!meter_) return;
-    std::uint64_t units = 1;
+    // A shape written as markup costs about as much as a line of text.
+    std::uint64_t units = vector_ ? 1 + TWorkMeter::kUnitsPerVectorShape : 1;
     if (PaintsRaster()) {
         const i64 pen = std::max(Pen.Width, 1);
         const TBox box = raster::TScaling{scale_}.Box(

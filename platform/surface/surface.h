@@ -117,10 +117,12 @@ class TCanvas;
 // The work of one drawing, counted rather than timed, so that a drawing passes
 // or fails its budget alike on every machine and under any load. A canvas with
 // a meter charges a unit per shape, per character of text it lays out and per
-// kPixelsPerUnit raster pixels of a shape's box on the bitmap.
+// kPixelsPerUnit raster pixels of a shape's box on the bitmap, and more for a
+// shape handed to a vector side. A unit is some tens of nanoseconds of work.
 class TWorkMeter {
 public:
     static constexpr std::uint64_t kPixelsPerUnit = 256;
+    static constexpr std::uint64_t kUnitsPerVectorShape = 8;
 
     // Starts a drawing: nothing used, at most `budget` units (0: no bound).
     void Start(std::uint64_t budget) {
