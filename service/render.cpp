@@ -71,16 +71,25 @@ bool OutOfMemory(const CallFailure& f) {
     return f.Status == E_OUTOFMEMORY || message.starts_with("Out of memory") || message.starts_with("Not enough memory");
 }
 
+// The drawing's own bound on its work, which the service sets and a document may only lower.
+constexpr std::string_view kWorkBudget = "WorkBudget";
+constexpr std::string_view kOverBudget = "The drawing needs more work than WorkBudget allows";
+
 class Script {
 public:
     Script(const Limits& limits, Ledger& ledger)
-        : draw_(Tdraw::Create()), object_(*draw_), limits_(limits), ledger_(ledger) {}
+        : draw_(Tdraw::Create()), object_(*draw_), limits_(limits), ledger_(ledger) {
+        if (limits_.MaxWork == 0) return;
+        const Variant budget(std::int64_t(limits_.MaxWork));
+        Check(InvokeByName(object_, u"WorkBudget", DISPATCH_PROPERTYPUT, {&budget, 1}), kWorkBudget);
+    }
 
     void Put(const Place& at, simdjson::dom::element value) {
         Guarded(at, [&] {
             ledger_.Hold(0, TextBytes(value));
             const Variant v = ToVariant(value);
             Check(InvokeMember(object_, IdOfName(object_, at.Member), DISPATCH_PROPERTYPUT, {&v, 1}), at.Member);
+            CheckBudget(at.Member);
         });
     }
 
@@ -104,6 +113,7 @@ public:
             Check(InvokeMember(object_, id, put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                Arguments(entry)),
                   entry.Name);
+            if (put) CheckBudget(entry.Name);
         });
     }
 
@@ -123,6 +133,7 @@ private:
         try {
             step();
         } catch (const CallFailure& f) {
+            if (std::string_view(f.what()).starts_with(kOverBudget)) at.Fail(422, f.what(), "max-work");
             at.Fail(OutOfMemory(f) ? 503 : 400, f.what());
         } catch (const LimitExceeded& e) {
             at.Fail(422, e.what(), e.Flag);
@@ -186,6 +197,17 @@ private:
     static bool DrawsBitmap(const FuncDesc& f) {
         return f.Result.vt == VT_VARIANT ||
                std::ranges::any_of(f.Params, [](const TypeDesc& t) { return t.Name == "TxGraphType"; });
+    }
+
+    // A document may lower the work budget, never raise it (0 is no bound at all):
+    // what the object holds after the put counts, whatever the value's type.
+    void CheckBudget(std::string_view member) {
+        if (limits_.MaxWork == 0 || !SameName(member, kWorkBudget)) return;
+        const double budget = Number(u"WorkBudget");
+        if (budget == 0 || budget > double(limits_.MaxWork))
+            throw LimitExceeded("max-work", "WorkBudget " + std::to_string(std::uint64_t(budget)) +
+                                                " is over the service's limit of " + std::to_string(limits_.MaxWork) +
+                                                " work units.");
     }
 
     // What a member that paints makes of its bitmap, by its result's type.

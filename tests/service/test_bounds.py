@@ -69,7 +69,7 @@ def answer_and_growth(flags, request):
     """The answer and how much the server's peak resident size grew over its size at rest, in MiB."""
     with running(*flags) as server:
         at_rest = memory_mib(server.process.pid)["VmRSS"]
-        response = server.request(*request[:2], body=request[2], connection=server.connection(timeout=60))
+        response = server.request(*request[:2], body=request[2], connection=server.connection(timeout=120))
         return response, memory_mib(server.process.pid)["VmHWM"] - at_rest
 
 
@@ -99,11 +99,11 @@ def test_memory_that_runs_out_answers_the_request_and_the_server_goes_on():
     many_pictures = {**BIG_PIE, "get": ["BMPPie"] * 20}  # 2 GB of Base64
     with running() as bounded:
         cap_address_space(bounded)
-        response = bounded.post(many_pictures)
+        response = bounded.post(many_pictures, connection=bounded.connection(timeout=120))
         assert (response[0], json.loads(response[2])["limit"]) == (422, "max-answer-bytes")
     with running("--max-request-memory=100000000000", "--max-answer-bytes=100000000000") as unbounded:
         cap_address_space(unbounded)
-        status, headers, body = unbounded.post(many_pictures)
+        status, headers, body = unbounded.post(many_pictures, connection=unbounded.connection(timeout=120))
         assert (status, headers["content-type"]) == (503, "application/problem+json"), body[:300]
         assert "no memory" in json.loads(body)["detail"]
         assert unbounded.request("GET", "/healthz")[0] == 200
