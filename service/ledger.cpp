@@ -3,15 +3,16 @@
 namespace pv::service {
 namespace {
 
-// Bytes charged per unit, from the server's peak resident size over its size at
-// rest for documents of 100,000 rows and pictures of 16 million pixels (the worst
-// of each kind measured, rounded up; docs/ARCHITECTURE.md has the figures).
-constexpr std::uint64_t kPerDocumentByte = 16;  // the parsed document and its entries: 12 measured
-constexpr std::uint64_t kPerRow = 4096;         // held and drawn, the bar chart's SVG worst: 2,900
-constexpr std::uint64_t kPerTextByte = 64;      // a name of "&" in SVG, escaped, in UTF-16: 46
+// Bytes charged per unit: the server's peak resident size over its size at rest
+// for documents of 100,000 rows of each adding member, each with each output, and
+// pictures of 16 million pixels of each format; the worst of each, rounded up.
+constexpr std::uint64_t kPerDocumentByte = 16;  // the parsed document and its entries: 12 (a call list of 16 MB)
+constexpr std::uint64_t kPerRow = 4096;         // the rows and the SVG drawn of them: 2,900 (bars; points 430)
+constexpr std::uint64_t kPerTextByte = 64;      // a 100-character name of "&" in the bars' SVG: 46
 
-// By Painting: the bitmap is 3 bytes a pixel; a BMP as many again, its copy into
-// the answer; Base64Out's text in UTF-8 and in UTF-16 beside them.
+// By Painting: the bitmap is 3 bytes a pixel (DummyGraph: 3.2); a BMP as many
+// again, then its copy into the answer (6.2); Base64Out's text in UTF-8 and in
+// UTF-16 beside them (14.7 for a BMP at 25 million pixels).
 constexpr std::uint64_t kPerPixel[] = {4, 8, 16};
 
 std::uint64_t Saturated(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }

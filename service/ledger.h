@@ -3,7 +3,7 @@
 // over a limit, not after.
 //
 // Memory is a model, deterministic and measured once against the server's peak
-// resident size (docs/ARCHITECTURE.md): the document's text, every row a method
+// resident size (ledger.cpp): the document's text, every row a method
 // call adds and every byte of text given to the object are held to the end; the
 // answer is held twice (its body and the gzip copy); a member that paints holds
 // its bitmap and encoding for as long as it runs. Each is charged at the most
