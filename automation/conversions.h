@@ -3,6 +3,8 @@
 // never fails: a value the field cannot take is absorbed by the conversion's rule.
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "automation/draw.h"
@@ -123,6 +125,22 @@ struct AsScale {
     using Wire = double;
     static Wire Get(const std::unique_ptr<TPlotvane>& graph) { return graph->FScale; }
     static void Put(std::unique_ptr<TPlotvane>& graph, Wire v) { graph->SetScale(v); }
+};
+
+// WorkBudget: a negative budget means no bound, as 0 does; a billion units
+// (minutes of drawing) is as much as any bound needs.
+struct AsWorkBudget {
+    using Wire = std::int32_t;
+    static Wire Get(Integer field) { return field; }
+    static void Put(Integer& field, Wire v) { field = std::clamp(v, 0, 1'000'000'000); }
+};
+
+// WorkUsed: the meter's count, held to the interface's integer.
+struct AsWorkUsed {
+    using Wire = std::int32_t;
+    static Wire Get(const std::unique_ptr<TPlotvane>& graph) {
+        return Wire(std::min<std::uint64_t>(graph->FWork.Used(), std::numeric_limits<Wire>::max()));
+    }
 };
 
 }  // namespace pv

@@ -54,7 +54,7 @@ class Member:
 
     def range(self, enumerations):
         if self.help["minimum"] is not None:
-            return "%g to %g" % (self.help["minimum"], self.help["maximum"])
+            return "%.15g to %.15g" % (self.help["minimum"], self.help["maximum"])
         return self.type if self.type in enumerations else ""
 
 

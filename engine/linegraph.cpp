@@ -168,6 +168,7 @@ void TPlotvane::DrawLineSeries() {
     FReadYTop = FYTop;
 
     const std::size_t n = Points.size();
+    FWork.Spend(n);  // each point is visited whether or not it draws
     std::vector<TPoint> pixels(n);
     for (std::size_t i = 0; i < n; ++i) pixels[i] = LinePixel(Points.XValue(i), Points.YValue(i));
 

@@ -415,6 +415,11 @@ public:
     TVectorSide* FVectorSide = nullptr;
     // Characters of the last SVG document, the room the next one is drawn into.
     std::size_t FLastSvgSize = 0;
+    // Work units one drawing may use, 0 for no bound (a put holds it to 0 and up),
+    // and the meter of the drawing under way or last made: every canvas of a
+    // drawing charges it, and it raises EOutOfResources past the budget.
+    Integer FWorkBudget = 0;
+    TWorkMeter FWork;
 
     // ---- Read-back values of the last rendering (0 before it and after ClearData)
     double FXPixelsPerUnit = 0;

@@ -99,6 +99,7 @@ void DrawHandleSteps(TPlotvane& pv, TGraphType graphType) {
 void BeginRendering(TPlotvane& pv, TGraphType graphType) {
     pv.FLastRendering = TRendering::None;
     pv.FLastGraphType = graphType;
+    pv.FWork.Start(std::uint64_t(std::max(pv.FWorkBudget, Integer(0))));
 }
 
 // Colour text of an extra line: the signed decimal integer after the last comma.
@@ -131,12 +132,15 @@ void TPlotvane::GetGraph(std::unique_ptr<TBitmap>& bitmap, TGraphType graphType)
 std::unique_ptr<TBitmap> TPlotvane::ReleaseGraph(TGraphType graphType) {
     DrawGraph(graphType);
     if (FUseImageMap) WrapImageMap(true);
+    // The caller may keep the bitmap past this engine and its meter.
+    FBitmap->Canvas().SetWorkMeter(nullptr);
     return std::move(FBitmap);
 }
 
 HBITMAP TPlotvane::Handle(TGraphType graphType) {
     BeginRendering(*this, graphType);
     FBitmap = std::make_unique<TBitmap>();
+    FBitmap->Canvas().SetWorkMeter(&FWork);
     DrawHandleSteps(*this, graphType);
     const HBITMAP handle = FBitmap->ReleaseHandle();
     if (FUseImageMap) WrapImageMap(false);
@@ -147,6 +151,7 @@ HBITMAP TPlotvane::Handle(TGraphType graphType) {
 void TPlotvane::NewBitmap() {
     // A drawing for a vector side needs the canvas's measures and palette, not pixels.
     FBitmap = std::make_unique<TBitmap>(FVectorSide ? TRaster::Absent : TRaster::Pixels);
+    FBitmap->Canvas().SetWorkMeter(&FWork);
     if (FVectorSide) FBitmap->Canvas().SetVectorSide(FVectorSide, false);
 }
 

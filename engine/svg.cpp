@@ -83,13 +83,32 @@ void AppendAreaShape(std::u16string& out, const TMapArea& area) {
     }
 }
 
+// Whether a link may stand in an SVG, which runs its links wherever it is shown
+// inline: http, https and mailto, and targets without a scheme (relative, or a
+// fragment). Read as browsers read it: leading blanks and controls are dropped
+// and tabs and line breaks ignored, so "java<tab>script:" is a scheme too.
+bool SafeLinkTarget(std::u16string_view url) {
+    std::u16string scheme;
+    bool leading = true;
+    for (char16_t c : url) {
+        if (leading && c <= u' ') continue;
+        leading = false;
+        if (c == u'\t' || c == u'\n' || c == u'\r') continue;
+        if (c == u'/' || c == u'?' || c == u'#') return true;
+        if (c == u':') return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+        scheme += c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    }
+    return true;
+}
+
 // The area as a link: where the map's area goes, in the map's target, with its
 // alt text (its title, or under IMAlt the item's) as the tooltip and accessible
-// name. An area without a URL keeps its tooltip but links nowhere.
+// name. An area without a URL, or whose URL could run script, keeps its tooltip
+// but links nowhere.
 void AppendLink(std::u16string& out, const TPlotvane& pv, const TMapArea& area) {
     const std::size_t k = std::size_t(area.Link);
     TSvgElement a(out, "a");
-    if (!pv.IMURLList[k].empty()) a.Text("href", pv.IMURLList[k]);
+    if (const std::u16string& url = pv.IMURLList[k]; !url.empty() && SafeLinkTarget(url)) a.Text("href", url);
     if (const std::u16string_view target = AttributeValue(pv.IMAreaExtra[k], u"target"); !target.empty())
         a.Text("target", target);
     a.Open();

@@ -23,7 +23,7 @@ constexpr Limits kLimits{.MaxPixels = 4'000'000,
                          .MaxAnswerBytes = 1 << 20,
                          .MaxGets = 8,
                          .MaxRequestMemory = 96 << 20,  // within the fuzzer's memory limit
-                         .MaxWork = 0};
+                         .MaxWork = 200000};  // a few times the gallery's most
 
 void Run(std::string_view document) {
     const Reply reply = RenderDocument(document, kLimits);

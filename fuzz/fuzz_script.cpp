@@ -59,7 +59,7 @@ constexpr std::string_view kBarMembers[] = {
     "YGrad", "YOffset", "YAxisNegative", "MaxX", "MaxY", "OriginX", "OriginY", "ShowPercent",
     "ShowBarTotal", "BarTotalVertical", "LabelVertical", "ShowTotalifZero", "ShowTrendLine",
     "TrendLineWidth", "ShowLinesWithBars", "PointStyle", "ShowStackedValue", "StackedTextAlign",
-    "ShowGrid", "VerticalBars", "UseYAxisLabels", "UseYAxisDates", "ShowPlotBorder", "LabelSize"};
+    "ShowGrid", "VerticalBars", "UseYAxisLabels", "UseYAxisDates", "ShowPlotBorder", "LabelSize", "WorkBudget"};
 
 constexpr std::string_view kLineMembers[] = {
     "AddPoint", "AddMarker", "AddLineGraphText", "AddExtraLine", "AddXValue", "AddYValue", "AddMapArea",
@@ -68,7 +68,7 @@ constexpr std::string_view kLineMembers[] = {
     "UseXAxisLabels", "UseYAxisLabels", "UseXAxisDates", "DateTimeFormat", "DateFormatString",
     "LineGraphTextAlign", "LineGraphTextX", "LineGraphTextY", "LineGraphTextBorder", "LineGraphTextLeader",
     "LineGraphTextSize", "ShowGrid", "HideVGrid", "ShowPlotBorder", "ShowNumbers", "XMarkSize", "Decimals",
-    "LabelSize", "PrefixX", "ShowSeparatorX", "ClearData"};
+    "LabelSize", "PrefixX", "ShowSeparatorX", "ClearData", "WorkBudget"};
 
 // A chart kind that an input may focus on: the members that shape it, and the
 // ending of its byte-array outputs ("Bar" takes the stacked ones too).

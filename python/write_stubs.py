@@ -83,7 +83,7 @@ def signature(param_names, param_types, enumerations):
 
 
 def number(value):
-    return "%g" % value
+    return "%.15g" % value
 
 
 def docstring(help, table_line):

@@ -7,7 +7,8 @@ namespace {
 // for documents of 100,000 rows of each adding member, each with each output, and
 // pictures of 16 million pixels of each format; the worst of each, rounded up.
 constexpr std::uint64_t kPerDocumentByte = 16;  // the parsed document and its entries: 12 (a call list of 16 MB)
-constexpr std::uint64_t kPerRow = 4096;         // the rows and the SVG drawn of them: 2,900 (bars; points 430)
+constexpr std::uint64_t kPerRow = 1024;         // a row, drawn as a picture: 713 (extra lines), points 430
+constexpr std::uint64_t kPerRowInSvg = 2560;    // and as SVG, beside it: 2,900 in all (bars), 3,070 (linked bars)
 constexpr std::uint64_t kPerTextByte = 64;      // a 100-character name of "&" in the bars' SVG: 46
 
 // By Painting: the bitmap is 3 bytes a pixel (DummyGraph: 3.2); a BMP as many
@@ -28,7 +29,10 @@ Ledger::Ledger(const Limits& limits, std::size_t documentBytes)
 
 void Ledger::Hold(std::uint64_t rows, std::uint64_t textBytes) {
     Add(Saturated(Times(rows, kPerRow), Times(textBytes, kPerTextByte)));
+    rows_ = Saturated(rows_, rows);
 }
+
+void Ledger::DrawSvg() const { Check(Saturated(held_, Times(rows_, kPerRowInSvg))); }
 
 void Ledger::Paint(std::uint64_t pixels, Painting what) const {
     Check(Saturated(held_, Times(pixels, kPerPixel[std::size_t(what)])));

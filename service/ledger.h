@@ -6,7 +6,7 @@
 // resident size (ledger.cpp): the document's text, every row a method
 // call adds and every byte of text given to the object are held to the end; the
 // answer is held twice (its body and the gzip copy); a member that paints holds
-// its bitmap and encoding for as long as it runs. Each is charged at the most
+// its bitmap and encoding for as long as it runs, and SVG its text of every row. Each is charged at the most
 // the measurements found it to cost, with a margin.
 #pragma once
 
@@ -43,6 +43,8 @@ public:
     void Hold(std::uint64_t rows, std::uint64_t textBytes);
     // A member about to paint a picture of `pixels`.
     void Paint(std::uint64_t pixels, Painting what) const;
+    // A member about to write the chart as SVG: text for every row.
+    void DrawSvg() const;
     // Bytes about to join the answer.
     void Answer(std::uint64_t bytes);
 
@@ -52,6 +54,7 @@ private:
 
     const Limits& limits_;
     std::uint64_t held_;
+    std::uint64_t rows_ = 0;
     std::uint64_t answer_ = 0;
 };
 

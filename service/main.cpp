@@ -22,13 +22,16 @@ void RaiseDescriptorLimit() {
     }
 }
 
-void Announce(const char* event, const pv::service::Options& options, std::uint16_t port) {
+void Announce(const char* event, const pv::service::Options& options, const pv::service::Server& server) {
     pv::service::JsonWriter json;
     json.StartObject();
     json.Field("event", event);
     json.Field("address", options.Address);
     json.Key("port");
-    json.Uint(port);
+    json.Uint(server.Port());
+    json.Field("metrics_address", options.MetricsAddress);
+    json.Key("metrics_port");
+    json.Uint(server.MetricsPort());
     json.Key("threads");
     json.Uint(options.Threads);
     json.EndObject();
@@ -60,10 +63,10 @@ int main(int argc, char** argv) {
     RaiseDescriptorLimit();
     try {
         Server server(options);
-        Announce("listening", options, server.Port());
+        Announce("listening", options, server);
         int received = 0;
         sigwait(&stop, &received);
-        Announce("draining", options, server.Port());
+        Announce("draining", options, server);
         if (!server.Drain(std::chrono::seconds(options.DrainSeconds))) {
             std::cout << R"({"event":"drain deadline passed: requests still in flight are dropped"})" << std::endl;
             std::_Exit(0);

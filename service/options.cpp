@@ -44,6 +44,12 @@ std::vector<Flag> Flags(Options& o) {
         {"drain-seconds", Number<unsigned>(o.DrainSeconds, 0)},
         {"max-connections", Number<unsigned>(o.MaxConnections, 1)},
         {"io-threads", Number<unsigned>(o.IoThreads, 1)},
+
+        {"request-seconds", Number<unsigned>(o.RequestSeconds, 1)},
+        {"max-client-connections", Number<unsigned>(o.MaxClientConnections, 1)},
+        {"max-bodies", Number<std::size_t>(o.MaxBodies, 1)},
+        {"metrics-address", [&o](std::string_view v) { o.MetricsAddress = v; }},
+        {"metrics-port", Number<std::uint16_t>(o.MetricsPort, 0)},
     };
 }
 
@@ -79,7 +85,9 @@ std::string Usage() {
     return "usage: plotvane-server [--address=A] [--port=N] [--threads=N] [--queue=N] [--max-body=BYTES]\n"
            "       [--max-url=BYTES] [--max-pixels=N] [--max-answer-bytes=BYTES] [--max-gets=N]\n"
            "       [--max-request-memory=BYTES] [--max-work=N] [--cache-bytes=BYTES] [--idle-seconds=N]\n"
-           "       [--drain-seconds=N] [--max-connections=N] [--io-threads=N]\n";
+           "       [--drain-seconds=N] [--max-connections=N] [--io-threads=N]\n"
+           "       [--request-seconds=N] [--max-client-connections=N] [--max-bodies=BYTES]\n"
+           "       [--metrics-address=A] [--metrics-port=N]\n";
 }
 
 }  // namespace pv::service

@@ -10,12 +10,23 @@
 //   --max-answer-bytes=134217728   bytes of an answer; beyond, 422
 //   --max-gets=64          entries of a list "get"; beyond, 422
 //   --max-request-memory=536870912 bytes a document may hold (service/ledger.h); beyond, 422
-//   --max-work=N           the drawing's WorkBudget, work units (0: none); beyond, 422
+//   --max-work=50000000    WorkBudget of every drawing, work units (0: none); beyond, 422
 //   --cache-bytes=67108864 recent answers kept in memory; 0 keeps none
 //   --idle-seconds=30      a keep-alive connection idle this long is closed
 //   --drain-seconds=20     on SIGTERM, the longest wait for requests in flight
 //   --max-connections=10000
 //   --io-threads=1         threads that read and write the connections
+//
+// Facing clients that may be hostile:
+//
+//   --request-seconds=30            the longest a client may take to send a request's head and body,
+//                                   counted from when the server starts waiting for it (the connection
+//                                   opened, or the previous answer sent); past it, 408 and closed
+//   --max-client-connections=64     connections at once from one client address; beyond, closed at once
+//   --max-bodies=134217728          bytes of request bodies held at once over all connections;
+//                                   beyond, 503 with Retry-After
+//   --metrics-address=127.0.0.1     where /metrics is served, never on the public port
+//   --metrics-port=8081             0 takes a free port (the first log line names it)
 #pragma once
 
 #include <cstddef>
@@ -39,6 +50,12 @@ struct Options {
     unsigned DrainSeconds = 20;
     unsigned MaxConnections = 10000;
     unsigned IoThreads = 1;
+
+    unsigned RequestSeconds = 30;
+    unsigned MaxClientConnections = 64;
+    std::size_t MaxBodies = 128 << 20;
+    std::string MetricsAddress = "127.0.0.1";
+    std::uint16_t MetricsPort = 8081;
 };
 
 // Throws std::invalid_argument naming a flag that is unknown or has no valid value.

@@ -80,7 +80,7 @@ public:
     Script(const Limits& limits, Ledger& ledger)
         : draw_(Tdraw::Create()), object_(*draw_), limits_(limits), ledger_(ledger) {
         if (limits_.MaxWork == 0) return;
-        const Variant budget(std::int64_t(limits_.MaxWork));
+        const Variant budget(std::int32_t(std::min<std::uint64_t>(limits_.MaxWork, INT32_MAX)));  // the object holds it to 10^9
         Check(InvokeByName(object_, u"WorkBudget", DISPATCH_PROPERTYPUT, {&budget, 1}), kWorkBudget);
     }
 
@@ -109,7 +109,7 @@ public:
             // A property with one value is a put (which fails for a read-only one, as in a script).
             const bool put = !method && entry.Args.size() == 1 && (!get || get->Params.empty());
             ledger_.Hold(method ? rows : 0, text);
-            if (!put) CheckPainting(at, id);
+            if (!put) CheckDrawing(at, id);
             Check(InvokeMember(object_, id, put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                Arguments(entry)),
                   entry.Name);
@@ -120,7 +120,7 @@ public:
     void Get(const Place& at, const Entry& entry, Answer& answer) {
         Guarded(at, [&] {
             const DISPID id = IdOfName(object_, entry.Name);
-            CheckPainting(at, id);
+            CheckDrawing(at, id);
             InvokeResult r = InvokeMember(object_, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Arguments(entry));
             Check(r, entry.Name);
             answer.Add(entry.Name, std::move(r.Value));
@@ -217,12 +217,14 @@ private:
     }
 
     // Refuses a member about to paint when its picture is over the pixel limit or
-    // would take the document over its memory, wherever the member stands.
-    void CheckPainting(const Place& at, DISPID id) {
+    // would take the document over its memory, wherever the member stands; and SVG
+    // when its text would.
+    void CheckDrawing(const Place& at, DISPID id) {
         const TypeInfo& info = InfoOf(object_);
         for (InvokeKind kind : {InvokeKind::PropertyGet, InvokeKind::Func})
             if (const FuncDesc* f = info.Find(id, kind); f && DrawsBitmap(*f))
                 return ledger_.Paint(CheckPixels(at), PaintingOf(*f));
+        if (StartsWith(at.Member, "SVG")) ledger_.DrawSvg();
     }
 
     double Number(std::u16string_view name) {

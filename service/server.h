@@ -1,12 +1,14 @@
 // The HTTP server (libmicrohttpd): routes, limits, caching and the log. Requests
-// are read and written by the library's own thread; a chart is drawn by a worker
-// while its connection is suspended, so idle and slow connections cost no worker.
+// are read and written by the library's own thread; a chart is inflated, hashed,
+// looked up and drawn by a worker while its connection is suspended, so idle and
+// slow connections cost no worker and big documents never hold up the reading.
 //
 //   POST /chart            the document as the body
 //   GET  /chart?d=...      Base64url of the document's raw-deflate bytes
 //   GET  /chart?json=...   the document as URL-encoded text
 //   GET  /members          JSON Schema of the document
-//   GET  /healthz, /readyz, /metrics
+//   GET  /healthz, /readyz
+//   GET  /metrics          on a listener of its own (--metrics-address, --metrics-port)
 #pragma once
 
 #include <atomic>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "service/cache.h"
+#include "service/deadlines.h"
 #include "service/metrics.h"
 #include "service/options.h"
 #include "service/workers.h"
@@ -26,6 +29,7 @@ struct MHD_Connection;
 namespace pv::service {
 
 struct Exchange;
+struct ChartJob;
 
 class Server {
 public:
@@ -36,6 +40,7 @@ public:
     Server& operator=(const Server&) = delete;
 
     std::uint16_t Port() const { return port_; }
+    std::uint16_t MetricsPort() const { return metricsPort_; }
 
     // Readiness goes false and the listening socket closes; waits until the
     // requests in flight are answered or `deadline` passes. True if all were.
@@ -43,13 +48,17 @@ public:
 
 private:
     friend struct Handlers;
+    int Start(MHD_Connection* c, Exchange& x, const char* version);
     int BeginBody(MHD_Connection* c, Exchange& x);
-    int ReadBody(MHD_Connection* c, Exchange& x, const char* data, std::size_t* size);
-    int TooLarge(MHD_Connection* c, Exchange& x);
+    int ReadBody(Exchange& x, const char* data, std::size_t* size);
+    void Hold(Exchange& x, std::size_t bytes);
+    int Refuse(MHD_Connection* c, Exchange& x, int status);
     int Route(MHD_Connection* c, Exchange& x);
     int ChartFromQuery(MHD_Connection* c, Exchange& x);
-    int Chart(MHD_Connection* c, Exchange& x, std::string document);
-    int Draw(MHD_Connection* c, Exchange& x, std::string document);
+    int Chart(MHD_Connection* c, Exchange& x, bool fromD, std::string input);
+    void RunChart(ChartJob& job);
+    bool Saturated() const;
+    std::string MetricsText() const;
     int Send(MHD_Connection* c, Exchange& x, std::shared_ptr<const Reply> reply);
     void Finish(Exchange& x);
 
@@ -59,9 +68,13 @@ private:
     std::string schema_;
     std::atomic<bool> ready_{true};
     std::atomic<std::size_t> inFlight_{0};
+    std::atomic<std::size_t> jobs_{0};       // charts handed to the workers and not yet done
+    std::atomic<std::size_t> bodyBytes_{0};  // bytes of request bodies held, against --max-bodies
     std::unique_ptr<Workers> workers_;
+    Deadlines deadlines_;
     MHD_Daemon* daemon_ = nullptr;
-    std::uint16_t port_ = 0;
+    MHD_Daemon* metricsDaemon_ = nullptr;
+    std::uint16_t port_ = 0, metricsPort_ = 0;
 };
 
 }  // namespace pv::service

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/surface/raster.h"
 #include "platform/surface/surface.h"
 
@@ -66,7 +67,35 @@ struct TPenWriter {
 
 }  // namespace
 
+void TWorkMeter::Exceeded() const {
+    throw EOutOfResources("The drawing needs more work than WorkBudget allows (" + std::to_string(budget_) +
+                          " units).");
+}
+
+void TCanvas::ChargeShape(i64 left, i64 top, i64 right, i64 bottom) {
+    if (!meter_) return;
+    std::uint64_t units = 1;
+    if (PaintsRaster()) {
+        const i64 pen = std::max(Pen.Width, 1);
+        const TBox box = raster::TScaling{scale_}.Box(
+            TBox{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)}.Grown(pen, pen));
+        const i64 width = std::min<i64>(box.right, bitmap_.Width()) - std::max<i64>(box.left, 0);
+        const i64 height = std::min<i64>(box.bottom, bitmap_.Height()) - std::max<i64>(box.top, 0);
+        if (width > 0 && height > 0) units += std::uint64_t(width * height) / TWorkMeter::kPixelsPerUnit;
+    }
+    meter_->Spend(units);
+}
+
+void TCanvas::ChargeText(std::size_t length, int paintedEm) {
+    if (!meter_) return;
+    // A glyph painted large costs its square; the text layer holds the em to 2048 pixels.
+    const std::uint64_t em = std::uint64_t(std::min(paintedEm < 0 ? -i64(paintedEm) : i64(paintedEm), i64(2048)));
+    const std::uint64_t perGlyph = 1 + em * em / (16 * TWorkMeter::kPixelsPerUnit);
+    meter_->Spend(1 + length * perGlyph);
+}
+
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    ChargeShape(x1, y1, x2, y2);
     if (vector_) vector_->Rectangle(*this, x1, y1, x2, y2);
     if (!PaintsRaster()) return;
     const raster::TScaling scaling{scale_};
@@ -117,6 +146,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    ChargeShape(x1, y1, x2, y2);
     if (vector_) {
         const TPoint rays[] = {{x3, y3}, {x4, y4}};
         vector_->Pie(*this, x1, y1, x2, y2, rays);
@@ -125,6 +155,7 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
 }
 
 void TCanvas::WidePie(int x1, int y1, int x2, int y2, TPoint from, TPoint via, TPoint to) {
+    ChargeShape(x1, y1, x2, y2);
     if (vector_) {
         const TPoint rays[] = {from, via, to};
         vector_->Pie(*this, x1, y1, x2, y2, rays);
@@ -220,6 +251,12 @@ void TCanvas::PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
 }
 
 void TCanvas::Polygon(std::span<const TPoint> points) {
+    if (meter_ && !points.empty()) {
+        const auto [left, right] = std::ranges::minmax(points, {}, &TPoint::x);
+        const auto [top, bottom] = std::ranges::minmax(points, {}, &TPoint::y);
+        meter_->Spend(points.size());
+        ChargeShape(left.x, top.y, right.x, bottom.y);
+    }
     if (vector_) vector_->Polygon(*this, points);
     if (!PaintsRaster()) return;
     const raster::TScaling scaling{scale_};
@@ -239,6 +276,7 @@ void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
     const TPoint from = std::exchange(penPos_, TPoint{x, y});
+    ChargeShape(from.x, from.y, x, y);
     if (vector_) vector_->Line(*this, from, penPos_);
     if (!PaintsRaster()) return;
     TPenWriter pen(bitmap_, Pen, Brush, raster::TScaling{scale_});
@@ -257,6 +295,7 @@ int TCanvas::PixelEdge(int c) const {
 TColor TCanvas::Pixel(int x, int y) const { return bitmap_.Pixel(PixelEdge(x), PixelEdge(y)); }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
+    ChargeShape(x, y, i64(x) + 1, i64(y) + 1);
     if (vector_) vector_->Pixel(*this, x, y, color);
     if (!PaintsRaster()) return;
     TPixelWriter block(bitmap_, color);

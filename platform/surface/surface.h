@@ -114,6 +114,33 @@ class TBitmap;
 class TPixelWriter;
 class TCanvas;
 
+// The work of one drawing, counted rather than timed, so that a drawing passes
+// or fails its budget alike on every machine and under any load. A canvas with
+// a meter charges a unit per shape, per character of text it lays out and per
+// kPixelsPerUnit raster pixels of a shape's box on the bitmap.
+class TWorkMeter {
+public:
+    static constexpr std::uint64_t kPixelsPerUnit = 256;
+
+    // Starts a drawing: nothing used, at most `budget` units (0: no bound).
+    void Start(std::uint64_t budget) {
+        budget_ = budget;
+        used_ = 0;
+    }
+    // Raises EOutOfResources once more than the budget is used.
+    void Spend(std::uint64_t units) {
+        used_ += units;
+        if (budget_ != 0 && used_ > budget_) Exceeded();
+    }
+    std::uint64_t Used() const { return used_; }
+
+private:
+    [[noreturn]] void Exceeded() const;
+
+    std::uint64_t budget_ = 0;
+    std::uint64_t used_ = 0;
+};
+
 // One line of text as the canvas places it: the reference point, and the corner of
 // the unturned cell relative to it (the font's escapement turns the cell about the
 // reference point). Lengths are in canvas units.
@@ -209,13 +236,23 @@ public:
     void SetVectorSide(TVectorSide* side, bool paintRaster = true);
     // False also on a bitmap that keeps no pixels.
     bool PaintsRaster() const;
+    // Every primitive and text from now on is charged to `meter` (null: none);
+    // the meter must outlive the canvas or be unset first.
+    void SetWorkMeter(TWorkMeter* meter) { meter_ = meter; }
     // The colour a pixel painted in `color` gets (the nearest palette entry when indexed).
     TColor DrawnColour(TColor color) const;
 
 private:
     void PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    // A shape, and the raster pixels of its box (canvas units, grown by the pen
+    // and clipped to the bitmap) when it is painted.
+    void ChargeShape(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+    // Text laid out: a unit and one per UTF-16 code unit, more for each when
+    // painted with a large em (raster pixels; 0 when only measured).
+    void ChargeText(std::size_t length, int paintedEm = 0);
 
     TBitmap& bitmap_;
+    TWorkMeter* meter_ = nullptr;
     TPoint penPos_;
     TTextAlignment align_;
     TVectorSide* vector_ = nullptr;

@@ -143,15 +143,17 @@ void DrawLine(const TTextJob& job, int x, int y, std::u16string_view line, int l
 void TCanvas::TextOut(int x, int y, std::u16string_view text) {
     if (text.empty()) return;
     if (vector_) HandToVectorSide(*vector_, *this, x, y, {&text, 1});
-    if (!PaintsRaster()) return;
+    if (!PaintsRaster()) return ChargeText(text.size());
     const text::FontSpec spec = DrawnSpec(Font, scale_);
+    ChargeText(text.size(), spec.emPixels);
     DrawLine({bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)}, PixelEdge(x), PixelEdge(y), text, 0);
 }
 
 void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
     if (vector_) HandToVectorSide(*vector_, *this, x, y, SplitLines(text));
-    if (!PaintsRaster()) return;
+    if (!PaintsRaster()) return ChargeText(text.size());
     const text::FontSpec spec = DrawnSpec(Font, scale_);
+    ChargeText(text.size(), spec.emPixels);
     const TTextJob job{bitmap_, Font, Brush, align_, spec, text::GetMetrics(spec)};
     i64 lineTop = 0;
     for (std::u16string_view line : SplitLines(text)) {
@@ -161,11 +163,13 @@ void TCanvas::TextOutLines(int x, int y, std::u16string_view text) {
 }
 
 TSize TCanvas::TextExtent(std::u16string_view text) {
+    ChargeText(text.size());
     const text::FontSpec spec = SpecOf(Font);
     return {text::MeasureWidth(spec, text), text::GetMetrics(spec).height};
 }
 
 TSize TCanvas::TextBlockExtent(std::u16string_view text) {
+    ChargeText(text.size());
     const text::FontSpec spec = SpecOf(Font);
     const std::vector<std::u16string_view> lines = SplitLines(text);
     int widest = 0;

@@ -52,7 +52,7 @@ TEST(MemberHelp, EveryMemberHasOneShortDescriptionInTableOrder) {
     for (const FuncDesc& f : Draw2FunctionTable())
         if (names.empty() || names.back() != f.Name) names.push_back(f.Name);
     ASSERT_EQ(DrawMemberHelp().size(), names.size());
-    EXPECT_EQ(names.size(), 204u + 12u);
+    EXPECT_EQ(names.size(), 204u + 14u);
     const std::regex sentenceBreak(R"(\. [A-Z])");
     for (std::size_t i = 0; i < names.size(); ++i) {
         const MemberHelp& help = DrawMemberHelp()[i];

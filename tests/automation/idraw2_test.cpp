@@ -159,6 +159,29 @@ TEST_F(IDraw2Test, IMAltIsTheEngineFlag) {
     EXPECT_FALSE(engine.FIMAlt);
 }
 
+TEST_F(IDraw2Test, WorkBudgetStopsEveryOutputAndTheObjectDrawsOnceItAllows) {
+    EXPECT_EQ(Get(u"WorkBudget"), Variant(std::int32_t(0)));
+    EXPECT_EQ(Get(u"WorkUsed"), Variant(std::int32_t(0)));
+    Put(u"WorkBudget", Variant(-5));  // below 0 means no bound, as 0 does
+    EXPECT_EQ(Get(u"WorkBudget"), Variant(std::int32_t(0)));
+    const Outcome drawn = Member(u"SVGPie", DISPATCH_PROPERTYGET);
+    const Variant used = Get(u"WorkUsed");
+    ASSERT_GT(used.Integer(), 0);
+    Put(u"WorkBudget", Variant(std::int32_t(used.Integer() - 1)));
+    const std::string failure =
+        "The drawing needs more work than WorkBudget allows (" + std::to_string(used.Integer() - 1) + " units).";
+    for (const char16_t* output : {u"SVGPie", u"PNGPie", u"GIFPie", u"BMPPie", u"JPGPie"}) {
+        const InvokeResult r = Run(output, DISPATCH_PROPERTYGET);
+        EXPECT_EQ(r.hr, DISP_E_EXCEPTION) << ToUtf8(output);
+        EXPECT_EQ(ToUtf8(r.Excep.Description), failure) << ToUtf8(output);
+        EXPECT_GE(Get(u"WorkUsed").Integer(), used.Integer()) << ToUtf8(output);
+    }
+    EXPECT_EQ(Member(u"AltText", DISPATCH_PROPERTYGET), Outcome{}) << "a stopped drawing describes nothing";
+    Put(u"WorkBudget", used);
+    EXPECT_EQ(Member(u"SVGPie", DISPATCH_PROPERTYGET), drawn);
+    EXPECT_EQ(Get(u"WorkUsed"), used);
+}
+
 struct KindCase {
     const char16_t *get, *save;
     bool verticalBars;

@@ -130,3 +130,35 @@ def test_replicas_fail_and_return_without_a_failed_request():
         balancer.stop()
         for r in replicas:
             r.kill()
+
+
+# (case, request bytes, status): what HAProxy refuses itself, and what it frames one way only and
+# hands to the replica to refuse.
+AMBIGUOUS = [
+    ("two Content-Lengths", b"POST /chart HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{} ", 400),
+    ("a blank before the colon", b"POST /chart HTTP/1.1\r\nHost: x\r\nContent-Length : 2\r\n\r\n{}", 400),
+    ("an unknown transfer coding", b"POST /chart HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\n{}", 400),
+    ("two Hosts", b"GET /healthz HTTP/1.1\r\nHost: x\r\nHost: y\r\n\r\n", 400),
+    ("Content-Length and Transfer-Encoding",
+     b"POST /chart HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400),
+    ("HTTP/1.1 without Host", b"GET /healthz HTTP/1.1\r\n\r\n", 400),
+    ("an encoded NUL in the path", b"GET /chart%00.png HTTP/1.1\r\nHost: x\r\n\r\n", 400),
+]
+
+
+def test_haproxy_refuses_ambiguous_framing_in_front():
+    port = free_port()
+    replica = Server(port=port)
+    balancer = Balancer(free_port(), [port, port])
+    try:
+        balancer.wait_ready()
+        for case, data, status in AMBIGUOUS:
+            with socket.create_connection(("127.0.0.1", balancer.port), timeout=5) as s:
+                s.sendall(data)
+                answer = s.recv(65536)  # HAProxy keeps the connection of what it framed itself
+            assert answer.startswith(b"HTTP/1.1 %d " % status), (case, answer[:200])
+        time.sleep(0.3)
+        assert not any(line.get("status") == 200 and line.get("method") == "POST" for line in replica.log)
+    finally:
+        balancer.stop()
+        replica.kill()

@@ -243,6 +243,37 @@ TEST(Svg, LinksTakeTheAreasShapeTitleAndTarget) {
     EXPECT_GT(svg.find("<a"), svg.rfind("</g>"));
 }
 
+TEST(Svg, LinksThatCouldRunScriptLinkNowhereButKeepTheirTooltip) {
+    struct TCase {
+        std::u16string url;
+        const char* href;  // as written, or "<none>"
+    } const cases[] = {
+        {u"https://example.com/a?b=c", "https://example.com/a?b=c"},
+        {u"HTTP://example.com", "HTTP://example.com"},
+        {u"mailto:sales@example.com", "mailto:sales@example.com"},
+        {u"report.asp?id=1:2", "report.asp?id=1:2"},
+        {u"/north", "/north"},
+        {u"#detail", "#detail"},
+        {u"//cdn.example.com/x", "//cdn.example.com/x"},
+        {u"javascript:alert(1)", "<none>"},
+        {u"  JavaScript:alert(1)", "<none>"},
+        {u"java\tscr\nipt:alert(1)", "<none>"},
+        {u"\x01javascript:alert(1)", "<none>"},
+        {u"data:image/svg+xml,<svg/>", "<none>"},
+        {u"vbscript:msgbox", "<none>"},
+    };
+    for (const TCase& c : cases) {
+        TPlotvane pv(kUS);
+        AddPie(pv);
+        pv.AddMapArea(c.url, u"North", u"");
+        const std::string svg = ToUtf8(pv.SVG(dgtPie));
+        const std::vector<std::string> links = Tags(svg, "a");  // the wedge's, its label's and its legend entry's
+        ASSERT_FALSE(links.empty()) << ToUtf8(c.url);
+        for (const std::string& link : links) EXPECT_EQ(Attribute(link, "href"), c.href) << ToUtf8(c.url);
+        EXPECT_NE(svg.find("<title>North</title>"), std::string::npos) << ToUtf8(c.url);
+    }
+}
+
 TEST(Svg, LinksOfLineGraphPointsAreCircles) {
     TPlotvane pv(kUS);
     AddPoints(pv);

@@ -55,7 +55,7 @@ def test_every_member_is_listed_with_its_facts(reference):
         if entry["default"] is not None:
             assert f"| `{entry['default']}` |" in row, entry["name"]
         if entry["minimum"] is not None:
-            assert "| %g to %g |" % (entry["minimum"], entry["maximum"]) in row, entry["name"]
+            assert "| %.15g to %.15g |" % (entry["minimum"], entry["maximum"]) in row, entry["name"]
     assert rows["Width"].startswith('| <a id="Width"></a>`Width` | `I4` | read/write (IDraw) | `400` | 0 to 65535 |')
     assert "| `(Name BSTR, Value R8, Colour BSTR)` | method (IDraw) |" in rows["AddData"]
     assert "| `(Index UI2) -> BSTR` | get with arguments (IDraw) |" in rows["ReadName"]

@@ -19,7 +19,7 @@ test("require and import give the same package, at the project's one version", (
 
 test("every member of the table is on the prototype, a property without a put has no setter", () => {
     const table = plotvane.memberTable();
-    assert.equal(new Set(table.map((e) => e.name)).size, 216);
+    assert.equal(new Set(table.map((e) => e.name)).size, 218);
     for (const { name, kind, types } of table) {
         const descriptor = Object.getOwnPropertyDescriptor(Draw.prototype, name);
         assert.ok(descriptor, name);

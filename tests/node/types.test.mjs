@@ -89,7 +89,7 @@ function drawDocs() {
 test("every member's declaration carries its help, its range and its default as JSDoc", () => {
     const docs = drawDocs();
     const help = memberHelp();
-    assert.equal(help.length, 216);
+    assert.equal(help.length, 218);
     for (const entry of help) {
         const doc = docs.get(entry.name);
         assert.ok(doc, entry.name);

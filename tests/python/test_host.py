@@ -129,7 +129,7 @@ def test_objects_are_independent_and_list_their_members():
     assert b.Title == ""
     names = dir(a)
     # IDraw's 204 members and the 12 IDraw2 adds.
-    assert len(names) == 216 and "AddData" in names and "Base64Out" in names and "SVGPie" in names
+    assert len(names) == 218 and "AddData" in names and "Base64Out" in names and "SVGPie" in names
 
 
 def test_handle_functions_find_no_unknown_handle():

@@ -75,12 +75,12 @@ def test_enumeration_properties_read_back_as_their_intenum():
 def test_every_members_docstring_carries_its_help_default_and_range():
     docs = {name: ast.get_docstring(definitions[0]) or "" for name, definitions in stub_members().items()}
     help = plotvane._plotvane._member_help()
-    assert len(help) == 216
+    assert len(help) == 218
     for entry in help:
         doc = docs[entry["name"]]
         assert doc.startswith(entry["text"]), entry["name"]
         assert ("Default: %s." % entry["default"] in doc) == (entry["default"] is not None), entry["name"]
-        assert ("Range: %g to %g." % (entry["minimum"], entry["maximum"]) in doc if entry["minimum"] is not None
+        assert ("Range: %.15g to %.15g." % (entry["minimum"], entry["maximum"]) in doc if entry["minimum"] is not None
                 else "Range:" not in doc), entry["name"]
     assert docs["Scale"].splitlines()[:3] == [
         "Picture pixels per chart pixel of the raster outputs, for high-density screens; the image map stays in "

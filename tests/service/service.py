@@ -26,11 +26,12 @@ class Server:
 
     def __init__(self, *flags, port=0):
         self.errors = tempfile.TemporaryFile("w+")  # a pipe nobody reads could fill and stop the server
-        self.process = subprocess.Popen([SERVER, "--address=127.0.0.1", f"--port={port}", *flags], env=CHILD_ENV,
+        self.process = subprocess.Popen([SERVER, "--address=127.0.0.1", f"--port={port}", "--metrics-port=0", *flags],
+                                        env=CHILD_ENV,
                                         stdout=subprocess.PIPE, stderr=self.errors, text=True)
         first = json.loads(self.process.stdout.readline())
         assert first["event"] == "listening", first
-        self.port = first["port"]
+        self.port, self.metrics_port = first["port"], first["metrics_port"]
         self.log = []
         self.reader = threading.Thread(target=self._read_log, daemon=True)
         self.reader.start()
@@ -52,6 +53,15 @@ class Server:
         finally:
             if connection is None:
                 c.close()
+
+    def metrics(self):
+        """The text of /metrics, from the listener of its own."""
+        c = http.client.HTTPConnection("127.0.0.1", self.metrics_port, timeout=30)
+        try:
+            c.request("GET", "/metrics")
+            return c.getresponse().read().decode()
+        finally:
+            c.close()
 
     def post(self, document, **kw):
         return self.request("POST", "/chart", json.dumps(document).encode(), **kw)

@@ -57,7 +57,8 @@ def test_32_clients_at_once_each_get_their_own_picture(server):
         assert sockets[0] is not None and sockets.count(sockets[0]) == 3, "kept alive"
 
 
-def test_500_idle_connections_do_not_keep_a_request_waiting(server):
+def test_500_idle_connections_do_not_keep_a_request_waiting():
+    server = Server("--max-client-connections=600")  # all from one address here
     idle = [socket.create_connection(("127.0.0.1", server.port), timeout=5) for _ in range(500)]
     try:
         idle[0].sendall(b"GET /chart HTTP/1.1\r\nHost: x\r\n")  # one that stops halfway through its headers
@@ -74,10 +75,11 @@ def test_500_idle_connections_do_not_keep_a_request_waiting(server):
     finally:
         for s in idle:
             s.close()
+        assert server.stop() == 0
 
 
 def in_flight(server):
-    text = server.request("GET", "/metrics")[2].decode()
+    text = server.metrics()
     return int(re.search(r"^plotvane_requests_in_flight (\d+)$", text, re.M).group(1))
 
 
@@ -94,10 +96,10 @@ def test_sigterm_answers_every_request_in_flight_then_exits_0():
         for t in threads:
             t.start()
         deadline = time.monotonic() + 60
-        while (waiting := in_flight(server)) < 9 and time.monotonic() < deadline:  # the eight and this request
+        while (waiting := in_flight(server)) < 8 and time.monotonic() < deadline:  # the eight (/metrics has its own port)
             time.sleep(0.005)
         server.process.send_signal(signal.SIGTERM)
-        assert waiting == 9
+        assert waiting == 8
         for t in threads:
             t.join(60)
         assert server.process.wait(30) == 0

@@ -4,6 +4,7 @@ log line of every request."""
 
 import base64
 import gzip
+import http.client
 import json
 import re
 import socket
@@ -74,7 +75,7 @@ def test_etag_and_if_none_match(server):
 
 
 def render_count(server):
-    text = server.request("GET", "/metrics")[2].decode()
+    text = server.metrics()
     return int(re.search(r"^plotvane_render_seconds_count (\d+)$", text, re.M).group(1))
 
 
@@ -109,9 +110,13 @@ def test_health_readiness_and_metrics(server):
     assert server.request("GET", "/readyz")[:3:2] == (200, b"ready\n")
     server.post(DOCUMENT)
     server.request("GET", "/nothing")
-    status, headers, body = server.request("GET", "/metrics")
-    assert headers["content-type"].startswith("text/plain; version=0.0.4")
-    text = body.decode()
+    assert server.request("GET", "/metrics")[0] == 404, "not on the public port"
+    c = http.client.HTTPConnection("127.0.0.1", server.metrics_port, timeout=30)
+    c.request("GET", "/metrics")
+    response = c.getresponse()
+    assert response.getheader("content-type").startswith("text/plain; version=0.0.4")
+    text = response.read().decode()
+    c.close()
     for pattern in (r'^plotvane_requests_total\{status="200"\} [1-9]\d*$', r'^plotvane_requests_total\{status="404"\} [1-9]',
                     r'^plotvane_render_seconds_bucket\{le="\+Inf"\} [1-9]', r"^plotvane_queue_length 0$",
                     r"^plotvane_cache_hits_total \d+$", r"^# TYPE plotvane_render_seconds histogram$"):
