@@ -2,7 +2,8 @@
 // JSON body of POST, the d= of GET as Base64url of raw deflate, or the json= of
 // GET before URL decoding), the rest is the text. Malformed documents, refused
 // members and limits are answered with problem replies; only crashes, sanitizer
-// reports, hangs and runaway memory are faults.
+// reports, hangs and runaway memory are faults. The limits are small, so that
+// inputs of a few kilobytes reach every one of them.
 #include <microhttpd.h>
 
 #include <cstddef>
@@ -18,7 +19,11 @@ namespace {
 using namespace pv::service;
 
 constexpr std::size_t kMaxBody = 1 << 20;
-constexpr Limits kLimits{.MaxPixels = 4'000'000};  // within the fuzzer's memory limit
+constexpr Limits kLimits{.MaxPixels = 4'000'000,
+                         .MaxAnswerBytes = 1 << 20,
+                         .MaxGets = 8,
+                         .MaxRequestMemory = 96 << 20,  // within the fuzzer's memory limit
+                         .MaxWork = 200000};  // a few times the gallery's most
 
 void Run(std::string_view document) {
     const Reply reply = RenderDocument(document, kLimits);

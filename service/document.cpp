@@ -5,6 +5,7 @@
 #include <rapidjson/reader.h>
 
 #include <string>
+#include <unordered_set>
 
 #include "service/problem.h"
 
@@ -33,6 +34,7 @@ std::string Where(std::string_view json, std::size_t offset) {
 
 // What is wrong with JSON text that simdjson refused, and where.
 [[noreturn]] void Malformed(std::string_view json, simdjson::error_code code) {
+    if (code == simdjson::MEMALLOC) Fail(503, "No memory for the document.");
     if (code == simdjson::DEPTH_ERROR)
         Fail(400, "The document nests deeper than " + std::to_string(kMaxDepth) + " levels.");
     rapidjson::Reader reader;
@@ -47,7 +49,7 @@ std::string Where(std::string_view json, std::size_t offset) {
 }
 
 [[noreturn]] void FailAt(std::string detail, bool inCalls, std::size_t index) {
-    Problem p{400, std::move(detail), {}, {}, {}};
+    Problem p{400, std::move(detail)};
     (inCalls ? p.Call : p.Get) = index;
     throw ProblemError(std::move(p));
 }
@@ -65,6 +67,9 @@ Entry EntryOf(simdjson::dom::element e, bool inCalls, std::size_t index, bool na
                    " is a list of a member name and its arguments" + (inCalls ? "." : ", or a member name."),
                inCalls, index);
     entry.Name = list.at(0).get_string().value_unsafe();
+    if (list.size() > kMaxArguments + 1)
+        FailAt("An entry has at most " + std::to_string(kMaxArguments) + " arguments.", inCalls, index);
+    entry.Args.reserve(list.size() - 1);
     bool first = true;
     for (simdjson::dom::element item : list) {
         if (!first) entry.Args.push_back(item);
@@ -73,9 +78,17 @@ Entry EntryOf(simdjson::dom::element e, bool inCalls, std::size_t index, bool na
     return entry;
 }
 
+// The entries of "calls" or of a list "get", in order.
+std::vector<Entry> EntriesOf(simdjson::dom::array list, bool inCalls) {
+    std::vector<Entry> entries;
+    entries.reserve(list.size());
+    for (simdjson::dom::element e : list) entries.push_back(EntryOf(e, inCalls, entries.size(), !inCalls));
+    return entries;
+}
+
 }  // namespace
 
-Document::Document(std::string_view json) {
+Document::Document(std::string_view json, std::size_t maxGets) {
     simdjson::dom::parser& parser = Parser();
     if (parser.max_depth() != kMaxDepth && parser.allocate(json.size(), kMaxDepth))
         Fail(503, "No memory for the document.");
@@ -85,12 +98,13 @@ Document::Document(std::string_view json) {
     if (root.get_object().get(top))
         Fail(400, "A chart document is a JSON object: puts, then \"calls\", then \"get\".");
     bool hasGet = false;
+    std::unordered_set<std::string_view> keys;  // simdjson keeps every key of an object, repeated or not
     for (auto [key, value] : top) {
+        if (!keys.insert(key).second) Fail(400, "The key \"" + std::string(key) + "\" appears more than once in the document.");
         if (key == "calls") {
             simdjson::dom::array calls;
             if (value.get_array().get(calls)) Fail(400, "\"calls\" is a list of calls.");
-            std::size_t i = 0;
-            for (simdjson::dom::element call : calls) Calls.push_back(EntryOf(call, true, i++, false));
+            Calls = EntriesOf(calls, true);
         } else if (key == "get") {
             hasGet = true;
             simdjson::dom::array gets;
@@ -98,9 +112,10 @@ Document::Document(std::string_view json) {
             if (!GetIsList && !value.is_string())
                 Fail(400, "\"get\" is a member name, or a list of names and [name, arguments...].");
             if (!GetIsList) Gets.push_back(EntryOf(value, false, 0, true));
-            std::size_t i = 0;
-            if (GetIsList)
-                for (simdjson::dom::element get : gets) Gets.push_back(EntryOf(get, false, i++, true));
+            if (GetIsList && gets.size() > maxGets)
+                throw ProblemError({422, "The list \"get\" has " + std::to_string(gets.size()) + " entries, over the limit of " +
+                                             std::to_string(maxGets) + ".", {}, {}, {}, "max-gets"});
+            if (GetIsList) Gets = EntriesOf(gets, false);
         } else {
             Puts.push_back({key, value});
         }

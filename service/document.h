@@ -18,6 +18,8 @@ namespace pv::service {
 
 // The deepest nesting a document may have: a bulk call's column is at depth 4.
 inline constexpr std::size_t kMaxDepth = 32;
+// The most arguments an entry may have: no member takes more than 7.
+inline constexpr std::size_t kMaxArguments = 16;
 
 // One entry of "calls" or of a list "get": a member name and its arguments.
 struct Entry {
@@ -32,9 +34,11 @@ struct Put {
 
 class Document {
 public:
-    // Throws ProblemError (400) for malformed JSON (with its line and column),
-    // invalid UTF-8, nesting deeper than kMaxDepth, or a document of another shape.
-    explicit Document(std::string_view json);
+    // Throws ProblemError: 400 for malformed JSON (with its line and column),
+    // invalid UTF-8, nesting deeper than kMaxDepth, a key given twice, an entry
+    // of more than kMaxArguments arguments, or a document of another shape; 422
+    // for a list "get" of more than `maxGets` entries.
+    Document(std::string_view json, std::size_t maxGets);
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 

@@ -40,6 +40,7 @@ std::string ProblemJson(const Problem& problem) {
         json.Text("get");
         json.Uint64(*problem.Get);
     }
+    if (!problem.Limit.empty()) json.Field("limit", problem.Limit);
     json.EndObject();
     return json.Result();
 }

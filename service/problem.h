@@ -11,11 +11,17 @@
 namespace pv::service {
 
 struct Problem {
-    int Status = 400;
+    Problem(int status, std::string detail, std::string member = {}, std::optional<std::size_t> call = {},
+            std::optional<std::size_t> get = {}, std::string limit = {})
+        : Status(status), Detail(std::move(detail)), Member(std::move(member)), Call(call), Get(get),
+          Limit(std::move(limit)) {}
+
+    int Status;
     std::string Detail;               // the member's message, or what is wrong with the request
     std::string Member;               // the member concerned, when there is one
     std::optional<std::size_t> Call;  // index of the entry of "calls"
     std::optional<std::size_t> Get;   // index of the entry of a list "get"
+    std::string Limit;                // the flag of the limit a document is over (422)
 };
 
 // Raised by the steps of a request; the server answers with its problem.
@@ -29,7 +35,7 @@ private:
     Problem problem_;
 };
 
-[[noreturn]] inline void Fail(int status, std::string detail) { throw ProblemError({status, std::move(detail), {}, {}, {}}); }
+[[noreturn]] inline void Fail(int status, std::string detail) { throw ProblemError({status, std::move(detail)}); }
 
 // The detail of 413.
 inline std::string TooLargeText(std::size_t maxBytes) {

@@ -6,6 +6,7 @@
 
 #include "automation/draw.h"
 #include "service/document.h"
+#include "service/ledger.h"
 #include "service/problem.h"
 #include "service/refusals.h"
 #include "service/results.h"
@@ -19,8 +20,8 @@ struct Place {
     std::string_view Member;
     std::optional<std::size_t> Call, Get;
 
-    [[noreturn]] void Fail(int status, std::string detail) const {
-        throw ProblemError({status, std::move(detail), std::string(Member), Call, Get});
+    [[noreturn]] void Fail(int status, std::string detail, std::string_view limit = {}) const {
+        throw ProblemError({status, std::move(detail), std::string(Member), Call, Get, std::string(limit)});
     }
 };
 
@@ -44,14 +45,51 @@ struct LastDefault {
 };
 constexpr LastDefault kLastDefaults[] = {{"AddData", u"R"}, {"AddPoint", u""}};
 
+// UTF-8 bytes of the text in a value, its lists' included.
+std::uint64_t TextBytes(simdjson::dom::element value) {
+    if (value.is_string()) return value.get_string().value_unsafe().size();
+    std::uint64_t bytes = 0;
+    simdjson::dom::array list;
+    if (!value.get_array().get(list))
+        for (simdjson::dom::element item : list) bytes += TextBytes(item);
+    return bytes;
+}
+
+// The rows a call adds (a bulk call's longest list) and the text they are given:
+// a single text reaches every row.
+std::pair<std::uint64_t, std::uint64_t> RowsAndText(const Entry& entry) {
+    std::uint64_t rows = 1, text = 0;
+    for (simdjson::dom::element a : entry.Args)
+        if (a.is_array()) rows = std::max<std::uint64_t>(rows, a.get_array().value_unsafe().size());
+    for (simdjson::dom::element a : entry.Args) text += TextBytes(a) * (a.is_array() ? 1 : rows);
+    return {rows, text};
+}
+
+// Failures for want of memory: the server's, not the document's.
+bool OutOfMemory(const CallFailure& f) {
+    const std::string_view message = f.what();
+    return f.Status == E_OUTOFMEMORY || message.starts_with("Out of memory") || message.starts_with("Not enough memory");
+}
+
+// The drawing's own bound on its work, which the service sets and a document may only lower.
+constexpr std::string_view kWorkBudget = "WorkBudget";
+constexpr std::string_view kOverBudget = "The drawing needs more work than WorkBudget allows";
+
 class Script {
 public:
-    explicit Script(const Limits& limits) : draw_(Tdraw::Create()), object_(*draw_), limits_(limits) {}
+    Script(const Limits& limits, Ledger& ledger)
+        : draw_(Tdraw::Create()), object_(*draw_), limits_(limits), ledger_(ledger) {
+        if (limits_.MaxWork == 0) return;
+        const Variant budget(std::int32_t(std::min<std::uint64_t>(limits_.MaxWork, INT32_MAX)));  // the object holds it to 10^9
+        Check(InvokeByName(object_, u"WorkBudget", DISPATCH_PROPERTYPUT, {&budget, 1}), kWorkBudget);
+    }
 
     void Put(const Place& at, simdjson::dom::element value) {
         Guarded(at, [&] {
+            ledger_.Hold(0, TextBytes(value));
             const Variant v = ToVariant(value);
             Check(InvokeMember(object_, IdOfName(object_, at.Member), DISPATCH_PROPERTYPUT, {&v, 1}), at.Member);
+            CheckBudget(at.Member);
         });
     }
 
@@ -59,32 +97,34 @@ public:
         const bool bulk = SameName(entry.Name, kPointsAlias) ||
                           std::ranges::any_of(entry.Args, [](simdjson::dom::element a) { return a.is_array(); });
         Guarded(at, [&] {
-            if (bulk) return CallRows(entry);
+            const auto [rows, text] = RowsAndText(entry);
+            if (bulk) {
+                ledger_.Hold(rows, text);
+                return CallRows(entry);
+            }
             const DISPID id = IdOfName(object_, entry.Name);
-            const std::vector<Variant> args = Arguments(entry);
             const TypeInfo& info = InfoOf(object_);
             const FuncDesc* method = info.Find(id, InvokeKind::Func);
             const FuncDesc* get = info.Find(id, InvokeKind::PropertyGet);
             // A property with one value is a put (which fails for a read-only one, as in a script).
-            const bool put = !method && args.size() == 1 && (!get || get->Params.empty());
-            if (method && DrawsBitmap(*method)) CheckPixels(at);
-            Check(InvokeMember(object_, id, put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET, args),
+            const bool put = !method && entry.Args.size() == 1 && (!get || get->Params.empty());
+            ledger_.Hold(method ? rows : 0, text);
+            if (!put) CheckDrawing(at, id);
+            Check(InvokeMember(object_, id, put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                               Arguments(entry)),
                   entry.Name);
+            if (put) CheckBudget(entry.Name);
         });
     }
 
-    Variant Get(const Place& at, const Entry& entry) {
-        Variant value;
+    void Get(const Place& at, const Entry& entry, Answer& answer) {
         Guarded(at, [&] {
             const DISPID id = IdOfName(object_, entry.Name);
-            const TypeInfo& info = InfoOf(object_);
-            for (InvokeKind kind : {InvokeKind::PropertyGet, InvokeKind::Func})
-                if (const FuncDesc* f = info.Find(id, kind); f && DrawsBitmap(*f)) CheckPixels(at);
+            CheckDrawing(at, id);
             InvokeResult r = InvokeMember(object_, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Arguments(entry));
             Check(r, entry.Name);
-            value = std::move(r.Value);
+            answer.Add(entry.Name, std::move(r.Value));
         });
-        return value;
     }
 
 private:
@@ -93,7 +133,10 @@ private:
         try {
             step();
         } catch (const CallFailure& f) {
-            at.Fail(400, f.what());
+            if (std::string_view(f.what()).starts_with(kOverBudget)) at.Fail(422, f.what(), "max-work");
+            at.Fail(OutOfMemory(f) ? 503 : 400, f.what());
+        } catch (const LimitExceeded& e) {
+            at.Fail(422, e.what(), e.Flag);
         }
     }
 
@@ -156,49 +199,86 @@ private:
                std::ranges::any_of(f.Params, [](const TypeDesc& t) { return t.Name == "TxGraphType"; });
     }
 
+    // A document may lower the work budget, never raise it (0 is no bound at all):
+    // what the object holds after the put counts, whatever the value's type.
+    void CheckBudget(std::string_view member) {
+        if (limits_.MaxWork == 0 || !SameName(member, kWorkBudget)) return;
+        const double budget = Number(u"WorkBudget");
+        if (budget == 0 || budget > double(limits_.MaxWork))
+            throw LimitExceeded("max-work", "WorkBudget " + std::to_string(std::uint64_t(budget)) +
+                                                " is over the service's limit of " + std::to_string(limits_.MaxWork) +
+                                                " work units.");
+    }
+
+    // What a member that paints makes of its bitmap, by its result's type.
+    static Painting PaintingOf(const FuncDesc& f) {
+        if (f.Result.vt == VT_VARIANT) return Painting::Picture;
+        return f.Result.vt == VT_BSTR ? Painting::Base64 : Painting::Bitmap;
+    }
+
+    // Refuses a member about to paint when its picture is over the pixel limit or
+    // would take the document over its memory, wherever the member stands; and SVG
+    // when its text would.
+    void CheckDrawing(const Place& at, DISPID id) {
+        const TypeInfo& info = InfoOf(object_);
+        for (InvokeKind kind : {InvokeKind::PropertyGet, InvokeKind::Func})
+            if (const FuncDesc* f = info.Find(id, kind); f && DrawsBitmap(*f))
+                return ledger_.Paint(CheckPixels(at), PaintingOf(*f));
+        if (StartsWith(at.Member, "SVG")) ledger_.DrawSvg();
+    }
+
     double Number(std::u16string_view name) {
         const InvokeResult r = InvokeByName(object_, name, DISPATCH_PROPERTYGET);
         return r.Value.vt() == VT_R8 || r.Value.vt() == VT_R4 ? r.Value.Real() : double(r.Value.Integer());
     }
 
     // Refuses to draw a chart over the pixel limit (422), with the size the object
-    // has when a member is about to paint.
-    void CheckPixels(const Place& at) {
+    // has when a member is about to paint; the chart's pixels.
+    std::uint64_t CheckPixels(const Place& at) {
         const double width = Number(u"Width"), height = Number(u"Height"), scale = Number(u"Scale");
         const double pixels = std::round(width * scale) * std::round(height * scale);
         if (pixels > double(limits_.MaxPixels))
             at.Fail(422, "The chart of " + std::to_string(int(width)) + " x " + std::to_string(int(height)) +
                              " pixels at Scale " + std::to_string(scale).substr(0, 4) + " has " +
                              std::to_string(std::uint64_t(pixels)) + " pixels, over the limit of " +
-                             std::to_string(limits_.MaxPixels) + ".");
+                             std::to_string(limits_.MaxPixels) + ".",
+                    "max-pixels");
+        return std::uint64_t(pixels);
     }
 
     ComPtr<Tdraw> draw_;
     IDispatch& object_;
     const Limits& limits_;
+    Ledger& ledger_;
 };
 
-Reply Run(const Document& document, const Limits& limits) {
+Reply Run(const Document& document, const Limits& limits, Ledger& ledger) {
     RefuseServerMembers(document);
-    Script script(limits);
+    Script script(limits, ledger);
     for (const Put& put : document.Puts) script.Put({put.Name, {}, {}}, put.Value);
     for (std::size_t i = 0; i < document.Calls.size(); ++i) script.Call({document.Calls[i].Name, i, {}}, document.Calls[i]);
-    std::vector<Result> results;
+    Answer answer(document.GetIsList, ledger);
     for (std::size_t i = 0; i < document.Gets.size(); ++i) {
         const Entry& get = document.Gets[i];
-        results.push_back({get.Name, script.Get({get.Name, {}, document.GetIsList ? std::optional(i) : std::nullopt}, get)});
+        script.Get({get.Name, {}, document.GetIsList ? std::optional(i) : std::nullopt}, get, answer);
     }
-    return document.GetIsList ? ListReply(results) : SingleReply(results.front());
+    return answer.Finish();
 }
 
 }  // namespace
 
 Reply RenderDocument(std::string_view json, const Limits& limits) {
     try {
-        const Document document(json);
-        return Run(document, limits);
+        Ledger ledger(limits, json.size());
+        const Document document(json, limits.MaxGets);
+        return Run(document, limits, ledger);
     } catch (const ProblemError& e) {
         return ProblemReply(e.Details());
+    } catch (const LimitExceeded& e) {
+        return ProblemReply({422, e.what(), {}, {}, {}, std::string(e.Flag)});
+    } catch (const std::bad_alloc&) {
+        // Everything the document held is freed by now.
+        return ProblemReply({503, "The server has no memory for this document now: try again shortly."});
     }
 }
 

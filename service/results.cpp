@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "platform/encoders/base64.h"
 #include "platform/text/utf.h"
 #include "service/compression.h"
-#include "service/jsonwriter.h"
 #include "service/refusals.h"
 
 namespace pv::service {
@@ -23,7 +21,10 @@ std::string_view ImageType(const std::vector<std::uint8_t>& b) {
     return "application/octet-stream";
 }
 
-void WriteValue(JsonWriter& json, const Variant& v) {
+bool IsBytes(const Variant& v) { return v.vt() == (VT_ARRAY | VT_UI1); }
+
+// A JSON value of a result that is neither bytes nor text: a few bytes at most.
+void WriteScalar(JsonWriter& json, const Variant& v) {
     switch (v.vt()) {
     case VT_EMPTY: json.Null(); return;
     case VT_BOOL: json.Bool(v.Integer() != 0); return;
@@ -32,39 +33,45 @@ void WriteValue(JsonWriter& json, const Variant& v) {
         if (std::isfinite(v.Real())) json.Double(v.Real());
         else json.Null();
         return;
-    case VT_BSTR: json.Text(ToUtf8(v.Text())); return;
-    case VT_ARRAY | VT_UI1: json.Text(EncodeBase64(v.Array().Bytes, Base64Lines::Unbroken)); return;
     default: json.Int64(v.Integer());
     }
 }
 
-Reply Compressible(std::string contentType, std::string body) {
-    Reply reply{200, std::move(contentType), std::move(body), {}};
-    reply.Gzipped = Gzip(reply.Body);
-    return reply;
-}
-
 }  // namespace
 
-Reply SingleReply(const Result& result) {
-    const Variant& v = result.Value;
-    if (v.vt() == (VT_ARRAY | VT_UI1)) {
-        const auto& bytes = v.Array().Bytes;
-        return {200, std::string(ImageType(bytes)), std::string(bytes.begin(), bytes.end()), {}};
+void Answer::Add(std::string_view member, Variant value) {
+    constexpr std::size_t kQuotesAndComma = 3;
+    if (IsBytes(value)) {
+        const auto& bytes = value.Array().Bytes;
+        if (list_) {
+            ledger_.Answer(JsonWriter::Base64Size(bytes.size()) + 1);
+            return json_.Base64(bytes);
+        }
+        ledger_.Answer(bytes.size());
+        single_ = {200, std::string(ImageType(bytes)), std::string(bytes.begin(), bytes.end()), {}};
+    } else if (value.vt() == VT_BSTR) {
+        std::string text = ToUtf8(value.Text());
+        value = Variant();
+        ledger_.Answer(text.size() + (list_ ? kQuotesAndComma : 0));
+        if (list_) return json_.Text(text);
+        const bool svg = StartsWith(member, "SVG");
+        single_ = {200, svg ? "image/svg+xml" : "text/plain; charset=utf-8", std::move(text), {}};
+        compress_ = svg;
+    } else {
+        WriteScalar(json_, value);
+        if (!list_) single_ = {200, "application/json", json_.Result(), {}};
+        compress_ = true;
     }
-    if (v.vt() == VT_BSTR && StartsWith(result.Member, "SVG")) return Compressible("image/svg+xml", ToUtf8(v.Text()));
-    if (v.vt() == VT_BSTR) return {200, "text/plain; charset=utf-8", ToUtf8(v.Text()), {}};
-    JsonWriter json;
-    WriteValue(json, v);
-    return Compressible("application/json", json.Result());
 }
 
-Reply ListReply(const std::vector<Result>& results) {
-    JsonWriter json;
-    json.StartArray();
-    for (const Result& r : results) WriteValue(json, r.Value);
-    json.EndArray();
-    return Compressible("application/json", json.Result());
+Reply Answer::Finish() {
+    if (list_) {
+        json_.EndArray();
+        single_ = {200, "application/json", json_.Result(), {}};
+        compress_ = true;
+    }
+    if (compress_) single_.Gzipped = Gzip(single_.Body);
+    return std::move(single_);
 }
 
 }  // namespace pv::service
