@@ -52,7 +52,9 @@ constexpr ProblemCase kProblems[] = {
     {408, "The request's head and body did not arrive within --request-seconds; the connection is closed.", ""},
     {413, "The document (a body, or a d= once inflated) is larger than --max-body.", ""},
     {414, "The request target is longer than --max-url.", ""},
-    {422, "A picture would have more pixels than --max-pixels.", ""},
+    {422, "The document costs more than a bound allows: more pixels than --max-pixels, more work than --max-work, "
+          "more list gets than --max-gets, a larger answer than --max-answer-bytes or more memory than "
+          "--max-request-memory; limit names the flag.", ""},
     {429, "Too many requests from this client.", "Retry-After"},
     {500, "The chart could not be drawn.", ""},
     {501, "The server does not implement what the request asks for.", ""},
@@ -212,6 +214,8 @@ void ProblemSchema(JsonWriter& json) {
         {"member", "string", "The member concerned, when there is one."},
         {"call", "integer", "The index of the entry of \"calls\" concerned."},
         {"get", "integer", "The index of the entry of a list \"get\" concerned."},
+        {"limit", "string", "The server's flag whose bound the request passed (max-work, max-pixels, max-gets, "
+                            "max-answer-bytes, max-request-memory)."},
     };
     json.Text("Problem");
     json.StartObject();

@@ -44,7 +44,7 @@ std::string LineDocument() {
 void BM_LineDocumentParse(benchmark::State& state) {
     const std::string json = LineDocument();
     for (auto _ : state) {
-        service::Document document(json);
+        service::Document document(json, service::Limits{}.MaxGets);
         benchmark::DoNotOptimize(document.Calls.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * json.size()));
