@@ -588,7 +588,9 @@ public:
     // Renders as GetGraph does but gives the caller FBitmap itself, which is
     // null afterwards: an output encodes the picture once and nothing reads
     // the engine's copy, so a large picture is not held twice, nor kept by the
-    // engine between calls.
+    // engine between calls. The encoding is charged to the work meter, a unit
+    // per kPixelsPerEncodeUnit pixels (encoders take some nanoseconds a pixel).
+    static constexpr std::uint64_t kPixelsPerEncodeUnit = 8;
     std::unique_ptr<TBitmap> ReleaseGraph(TGraphType graphType);
     // The reduced rendering: no data check, no overlays, markers, free texts or
     // extra lines; FBitmap gives its pixels up to the returned handle.

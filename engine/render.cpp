@@ -131,6 +131,8 @@ void TPlotvane::GetGraph(std::unique_ptr<TBitmap>& bitmap, TGraphType graphType)
 
 std::unique_ptr<TBitmap> TPlotvane::ReleaseGraph(TGraphType graphType) {
     DrawGraph(graphType);
+    // The picture is released to be encoded, which reads every pixel again.
+    FWork.Spend(std::uint64_t(FBitmap->Width()) * std::uint64_t(FBitmap->Height()) / kPixelsPerEncodeUnit);
     if (FUseImageMap) WrapImageMap(true);
     // The caller may keep the bitmap past this engine and its meter.
     FBitmap->Canvas().SetWorkMeter(nullptr);

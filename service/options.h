@@ -10,7 +10,8 @@
 //   --max-answer-bytes=134217728   bytes of an answer; beyond, 422
 //   --max-gets=64          entries of a list "get"; beyond, 422
 //   --max-request-memory=536870912 bytes a document may hold (service/ledger.h); beyond, 422
-//   --max-work=50000000    WorkBudget of every drawing, work units (0: none); beyond, 422
+//   --max-work=10000000    work units all of a document's drawings may use together, a
+//                          unit some tens of nanoseconds (0: none); beyond, 422
 //   --cache-bytes=67108864 recent answers kept in memory; 0 keeps none
 //   --idle-seconds=30      a keep-alive connection idle this long is closed
 //   --drain-seconds=20     on SIGTERM, the longest wait for requests in flight

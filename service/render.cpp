@@ -109,10 +109,12 @@ public:
             // A property with one value is a put (which fails for a read-only one, as in a script).
             const bool put = !method && entry.Args.size() == 1 && (!get || get->Params.empty());
             ledger_.Hold(method ? rows : 0, text);
-            if (!put) CheckDrawing(at, id);
+            const bool draws = !put && CheckDrawing(at, id);
+            if (draws) LendWork();
             Check(InvokeMember(object_, id, put ? DISPATCH_PROPERTYPUT : DISPATCH_METHOD | DISPATCH_PROPERTYGET,
                                Arguments(entry)),
                   entry.Name);
+            if (draws) SpendWork();
             if (put) CheckBudget(entry.Name);
         });
     }
@@ -120,9 +122,11 @@ public:
     void Get(const Place& at, const Entry& entry, Answer& answer) {
         Guarded(at, [&] {
             const DISPID id = IdOfName(object_, entry.Name);
-            CheckDrawing(at, id);
+            const bool draws = CheckDrawing(at, id);
+            if (draws) LendWork();
             InvokeResult r = InvokeMember(object_, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Arguments(entry));
             Check(r, entry.Name);
+            if (draws) SpendWork();
             answer.Add(entry.Name, std::move(r.Value));
         });
     }
@@ -208,6 +212,23 @@ private:
             throw LimitExceeded("max-work", "WorkBudget " + std::to_string(std::uint64_t(budget)) +
                                                 " is over the service's limit of " + std::to_string(limits_.MaxWork) +
                                                 " work units.");
+        ownBudget_ = std::uint64_t(budget);
+    }
+
+    // The service's budget is the whole document's: each drawing may use what the
+    // drawings before it left, or the document's own lower budget.
+    void LendWork() {
+        if (limits_.MaxWork == 0) return;
+        if (workLeft_ == 0)
+            throw LimitExceeded("max-work", "The document's drawings have used the service's limit of " +
+                                                std::to_string(limits_.MaxWork) + " work units.");
+        const Variant budget(std::int32_t(std::min({workLeft_, ownBudget_, std::uint64_t(INT32_MAX)})));
+        Check(InvokeByName(object_, u"WorkBudget", DISPATCH_PROPERTYPUT, {&budget, 1}), kWorkBudget);
+    }
+
+    void SpendWork() {
+        if (limits_.MaxWork == 0) return;
+        workLeft_ -= std::min(workLeft_, std::uint64_t(Number(u"WorkUsed")));
     }
 
     // What a member that paints makes of its bitmap, by its result's type.
@@ -219,12 +240,17 @@ private:
     // Refuses a member about to paint when its picture is over the pixel limit or
     // would take the document over its memory, wherever the member stands; and SVG
     // when its text would.
-    void CheckDrawing(const Place& at, DISPID id) {
+    // Whether the member draws.
+    bool CheckDrawing(const Place& at, DISPID id) {
         const TypeInfo& info = InfoOf(object_);
         for (InvokeKind kind : {InvokeKind::PropertyGet, InvokeKind::Func})
-            if (const FuncDesc* f = info.Find(id, kind); f && DrawsBitmap(*f))
-                return ledger_.Paint(CheckPixels(at), PaintingOf(*f));
-        if (StartsWith(at.Member, "SVG")) ledger_.DrawSvg();
+            if (const FuncDesc* f = info.Find(id, kind); f && DrawsBitmap(*f)) {
+                ledger_.Paint(CheckPixels(at), PaintingOf(*f));
+                return true;
+            }
+        if (!StartsWith(at.Member, "SVG")) return false;
+        ledger_.DrawSvg();
+        return true;
     }
 
     double Number(std::u16string_view name) {
@@ -250,6 +276,8 @@ private:
     IDispatch& object_;
     const Limits& limits_;
     Ledger& ledger_;
+    std::uint64_t workLeft_ = limits_.MaxWork;
+    std::uint64_t ownBudget_ = limits_.MaxWork;  // the document's WorkBudget, when it set one
 };
 
 Reply Run(const Document& document, const Limits& limits, Ledger& ledger) {

@@ -17,7 +17,7 @@ struct Limits {
     std::uint64_t MaxAnswerBytes = 128 << 20;        // the answer's body
     std::size_t MaxGets = 64;                        // entries of a list "get"
     std::uint64_t MaxRequestMemory = 512 << 20;      // bytes the document may hold (ledger.h)
-    std::uint64_t MaxWork = 50'000'000;              // the drawing's WorkBudget, work units (0: none)
+    std::uint64_t MaxWork = 10'000'000;              // the drawing's WorkBudget, work units (0: none)
 };
 
 // The document's result: one picture or text, or a JSON list of results; a

@@ -72,7 +72,7 @@ void TWorkMeter::Exceeded() const {
                           " units).");
 }
 
-void TCanvas::ChargeShape(i64 left, i64 top, i64 right, i64 bottom) {
+void TCanvas::ChargeShape(i64 left, i64 top, i64 right, i64 bottom, double share) {
     if (!meter_) return;
     // A shape written as markup costs about as much as a line of text.
     std::uint64_t units = vector_ ? 1 + TWorkMeter::kUnitsPerVectorShape : 1;
@@ -82,10 +82,28 @@ void TCanvas::ChargeShape(i64 left, i64 top, i64 right, i64 bottom) {
             TBox{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)}.Grown(pen, pen));
         const i64 width = std::min<i64>(box.right, bitmap_.Width()) - std::max<i64>(box.left, 0);
         const i64 height = std::min<i64>(box.bottom, bitmap_.Height()) - std::max<i64>(box.top, 0);
-        if (width > 0 && height > 0) units += std::uint64_t(width * height) / TWorkMeter::kPixelsPerUnit;
+        // A wedge paints its share of the box, but its sweep is tried on every row.
+        if (width > 0 && height > 0)
+            units += std::uint64_t(double(width * height) * share) / TWorkMeter::kPixelsPerUnit +
+                     (share < 1 ? std::uint64_t(height) / 4 : 0);
     }
     meter_->Spend(units);
 }
+
+namespace {
+
+// The share of the whole turn swept counter-clockwise (on the screen) about the
+// centre of the box from the ray through `from` to the ray through `to`; the
+// whole turn when they are one ray.
+double SweptShare(int x1, int y1, int x2, int y2, TPoint from, TPoint to) {
+    const double cx = (double(x1) + x2) / 2, cy = (double(y1) + y2) / 2;
+    const double a = std::atan2(cy - from.y, from.x - cx), b = std::atan2(cy - to.y, to.x - cx);
+    const double turn = 2 * std::acos(-1.0);
+    const double sweep = std::fmod(b - a + 2 * turn, turn);
+    return sweep == 0 ? 1 : sweep / turn;
+}
+
+}  // namespace
 
 void TCanvas::ChargeText(std::size_t length, int paintedEm) {
     if (!meter_) return;
@@ -147,7 +165,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-    ChargeShape(x1, y1, x2, y2);
+    ChargeShape(x1, y1, x2, y2, SweptShare(x1, y1, x2, y2, {x3, y3}, {x4, y4}));
     if (vector_) {
         const TPoint rays[] = {{x3, y3}, {x4, y4}};
         vector_->Pie(*this, x1, y1, x2, y2, rays);
@@ -156,7 +174,7 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
 }
 
 void TCanvas::WidePie(int x1, int y1, int x2, int y2, TPoint from, TPoint via, TPoint to) {
-    ChargeShape(x1, y1, x2, y2);
+    ChargeShape(x1, y1, x2, y2, std::min(1.0, SweptShare(x1, y1, x2, y2, from, via) + SweptShare(x1, y1, x2, y2, via, to)));
     if (vector_) {
         const TPoint rays[] = {from, via, to};
         vector_->Pie(*this, x1, y1, x2, y2, rays);

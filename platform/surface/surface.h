@@ -247,8 +247,8 @@ public:
 private:
     void PaintPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     // A shape, and the raster pixels of its box (canvas units, grown by the pen
-    // and clipped to the bitmap) when it is painted.
-    void ChargeShape(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+    // and clipped to the bitmap) when it is painted, or `share` of them.
+    void ChargeShape(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, double share = 1);
     // Text laid out: a unit and one per UTF-16 code unit, more for each when
     // painted with a large em (raster pixels; 0 when only measured).
     void ChargeText(std::size_t length, int paintedEm = 0);

@@ -51,10 +51,12 @@ HOSTILE = [
      "max-answer-bytes", "longer than 1000 bytes", ("get", 1)),
     ("the memory limit", ("--max-request-memory=50000000",), post({**LINE, "get": "DataCount"}), 422,
      "max-request-memory", "over the limit of 50000000 bytes", ("call", 0)),
-    ("a drawing over the work limit", ("--max-work=1000",), post({"calls": PIE, "get": "PNGPie"}), 422, "max-work",
+    ("a drawing over the work limit", ("--max-work=5000",), post({"calls": PIE, "get": "PNGPie"}), 422, "max-work",
      "needs more work than WorkBudget allows", None),
     ("a document that raises the work budget", (), post({"calls": PIE + [["WorkBudget", 2_000_000_000]], "get": "PNGPie"}),
-     422, "max-work", "over the service's limit of 50000000", ("call", 2)),
+     422, "max-work", "over the service's limit of 10000000", ("call", 2)),
+    ("drawings that share the work limit", ("--max-work=40000",), post({"calls": PIE + [["PNGPie"]] * 3, "get": "DataCount"}),
+     422, "max-work", "needs more work than WorkBudget allows (8104 units)", ("call", 4)),
     ("or lifts it", (), post({"WorkBudget": 0, "calls": PIE, "get": "PNGPie"}), 422, "max-work", "WorkBudget 0 is over",
      None),
     ("two get keys", (), post(b'{"calls": [["AddData", "a", 1, "R"]], "get": "PNGPie", "get": "SVGPie"}'), 400, None,
@@ -107,7 +109,7 @@ def test_memory_that_runs_out_answers_the_request_and_the_server_goes_on():
         cap_address_space(bounded)
         response = bounded.post(many_pictures, connection=bounded.connection(timeout=120))
         assert (response[0], json.loads(response[2])["limit"]) == (422, "max-answer-bytes")
-    with running("--max-request-memory=100000000000", "--max-answer-bytes=100000000000") as unbounded:
+    with running("--max-request-memory=100000000000", "--max-answer-bytes=100000000000", "--max-work=0") as unbounded:
         cap_address_space(unbounded)
         status, headers, body = unbounded.post(many_pictures, connection=unbounded.connection(timeout=120))
         assert (status, headers["content-type"]) == (503, "application/problem+json"), body[:300]
