@@ -20,7 +20,7 @@ fuzzers=(fuzz_script fuzz_canvas fuzz_valuetext fuzz_png fuzz_png_reader fuzz_do
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
 SECONDS=0
 cmake --build "$build" --target test_text test_surface test_regional test_com test_encoders test_codecs \
-  test_engine test_automation plotvane svg_charts plotvane-server "${fuzzers[@]}"
+  test_engine test_automation test_service plotvane svg_charts plotvane-server "${fuzzers[@]}"
 echo "sanitized build: ${SECONDS} s"
 
 export LC_ALL=C.UTF-8
