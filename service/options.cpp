@@ -62,6 +62,7 @@ std::vector<Flag> Flags(Options& o) {
         {"max-gets", Number<std::size_t>(o.Render.MaxGets, 1)},
         {"max-request-memory", Number<std::uint64_t>(o.Render.MaxRequestMemory, 1)},
         {"max-work", Number<std::uint64_t>(o.Render.MaxWork, 0)},
+        {"light-work", Number<std::uint64_t>(o.LightWork, 0)},
         {"cache-bytes", Number<std::size_t>(o.CacheBytes, 0)},
         {"idle-seconds", Number<unsigned>(o.IdleSeconds, 1)},
         {"drain-seconds", Number<unsigned>(o.DrainSeconds, 0)},
@@ -111,7 +112,7 @@ Options ParseOptions(int argc, char** argv) {
 std::string Usage() {
     return "usage: plotvane-server [--address=A] [--port=N] [--threads=N] [--queue=N] [--max-body=BYTES]\n"
            "       [--max-url=BYTES] [--max-pixels=N] [--max-answer-bytes=BYTES] [--max-gets=N]\n"
-           "       [--max-request-memory=BYTES] [--max-work=N] [--cache-bytes=BYTES] [--idle-seconds=N]\n"
+           "       [--max-request-memory=BYTES] [--max-work=N] [--light-work=N] [--cache-bytes=BYTES] [--idle-seconds=N]\n"
            "       [--drain-seconds=N] [--max-connections=N] [--io-threads=N]\n"
            "       [--request-seconds=N] [--max-client-connections=N] [--max-bodies=BYTES]\n"
            "       [--metrics-address=A] [--metrics-port=N]\n"

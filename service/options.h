@@ -12,6 +12,9 @@
 //   --max-request-memory=536870912 bytes a document may hold (service/ledger.h); beyond, 422
 //   --max-work=10000000    work units all of a document's drawings may use together, a
 //                          unit some tens of nanoseconds (0: none); beyond, 422
+//   --light-work=500000    work units a document may take in the light lane; one that needs more
+//                          is drawn again in the heavy lane, which leaves a worker free (workers.h);
+//                          0: one lane
 //   --cache-bytes=67108864 recent answers kept in memory; 0 keeps none
 //   --idle-seconds=30      a keep-alive connection idle this long is closed
 //   --drain-seconds=20     on SIGTERM, the longest wait for requests in flight
@@ -67,6 +70,7 @@ struct Options {
     std::string SigningKeys;  // files; "": none
     std::string Tokens;
     unsigned ShareHalfLife = 10;
+    std::uint64_t LightWork = 500'000;
     std::vector<std::string> TrustedProxies;
 };
 

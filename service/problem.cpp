@@ -46,7 +46,7 @@ std::string ProblemJson(const Problem& problem) {
 }
 
 Reply ProblemReply(const Problem& problem) {
-    return {problem.Status, "application/problem+json", ProblemJson(problem), {}};
+    return {problem.Status, "application/problem+json", ProblemJson(problem), {}, problem.Limit};
 }
 
 }  // namespace pv::service

@@ -10,6 +10,7 @@ struct Reply {
     std::string ContentType;
     std::string Body;
     std::string Gzipped;  // the body gzip-compressed, for text worth it (SVG, JSON); else empty
+    std::string Limit{};  // of a problem: the flag whose bound the request passed, if any
 };
 
 // The reply of a problem (problem.h) as application/problem+json.

@@ -32,9 +32,11 @@ struct ChartJob {
     std::string IfNoneMatch;  // GET and HEAD only
     int Socket = -1;
     std::string Client;  // whom its drawing time is charged to
+    bool Heavy = false;  // drawn in the heavy lane, with the whole budget
     // Set by the worker before it resumes the connection:
     bool ClientGone = false;
     bool CacheHit = false;
+    bool Busy = false;  // refused for a full queue
     std::string Tag;  // the document's hash: cache key and ETag
     std::shared_ptr<const Reply> Answer;
 };
@@ -257,6 +259,7 @@ struct Handlers {
             if (x.Job->ClientGone) return MHD_NO;
             x.Tag = x.Job->Tag;
             x.CacheHit = x.Job->CacheHit;
+            if (x.Job->Busy) x.RetryAfter = "1";
             return MHD_Result(s.Send(c, x, x.Job->Answer));
         }
         if (!x.Started) {
@@ -498,60 +501,78 @@ int Server::Chart(MHD_Connection* c, Exchange& x, bool fromD, std::string input)
     // The connection stays open while suspended (the library closes none it does not
     // process), so resuming it from the worker is safe.
     jobs_.fetch_add(1);
-    const bool queued = workers_->TrySubmit([this, c, job] {
-        RunChart(*job);
-        jobs_.fetch_sub(1);
-        MHD_resume_connection(c);
-    });
-    if (!queued) {
-        jobs_.fetch_sub(1);
-        x.RetryAfter = "1";
-        job->Answer = ProblemOf(503, ready_ ? "Every worker is busy and " + std::to_string(options_.QueueLength) +
-                                                  " documents are waiting: try again shortly."
-                                            : std::string("The server is stopping: try again shortly."));
-        MHD_resume_connection(c);
-    }
+    if (!Submit(c, job, Lane::Light)) RefuseBusy(c, *job);
     return MHD_YES;
 }
 
-// On a worker: the document out of its d= form, its tag, then 304, the cache or a drawing.
-void Server::RunChart(ChartJob& job) {
+// A chart is tried in the light lane within --light-work; one that needs more is
+// drawn again, whole, in the heavy lane.
+bool Server::Submit(MHD_Connection* c, std::shared_ptr<ChartJob> job, Lane lane) {
+    return workers_->TrySubmit(
+        [this, c, job] {
+            if (RunChart(*job)) return Submit(c, job, Lane::Heavy) ? void() : RefuseBusy(c, *job);
+            jobs_.fetch_sub(1);
+            MHD_resume_connection(c);
+        },
+        lane);
+}
+
+// A job the workers could not take: 503 at once.
+void Server::RefuseBusy(MHD_Connection* c, ChartJob& job) {
+    jobs_.fetch_sub(1);
+    job.Busy = true;
+    job.Answer = ProblemOf(503, ready_ ? "Every worker is busy and " + std::to_string(options_.QueueLength) +
+                                             " documents are waiting: try again shortly."
+                                       : std::string("The server is stopping: try again shortly."));
+    MHD_resume_connection(c);
+}
+
+// On a worker: the document out of its d= form, its tag, then 304, the cache or a
+// drawing. True when the drawing needs the heavy lane: the job is then unanswered.
+bool Server::RunChart(ChartJob& job) {
     if (PeerClosed(job.Socket)) {
         job.ClientGone = true;
-        return;
+        return false;
     }
-    std::string document;
-    try {
-        document = job.FromD ? DocumentOfD(job.Input, options_.MaxBody) : std::move(job.Input);
-    } catch (const ProblemError& e) {
-        job.Answer = std::make_shared<const Reply>(ProblemReply(e.Details()));
-        return;
-    }
-    job.Tag = DocumentTag(document);
-    if (!job.IfNoneMatch.empty() && NoneMatch(job.IfNoneMatch, job.Tag)) {
-        job.Answer = Text(304, "", "");
-        return;
-    }
-    if (options_.CacheBytes > 0)
-        if (auto cached = cache_.Find(job.Tag)) {
-            job.CacheHit = true;
-            metrics_.CountCache(true);
-            job.Answer = std::move(cached);
-            return;
+    if (!job.Heavy) {
+        try {
+            if (job.FromD) job.Input = DocumentOfD(job.Input, options_.MaxBody);
+            job.FromD = false;
+        } catch (const ProblemError& e) {
+            job.Answer = std::make_shared<const Reply>(ProblemReply(e.Details()));
+            return false;
         }
-    metrics_.CountCache(false);
+        job.Tag = DocumentTag(job.Input);
+        if (!job.IfNoneMatch.empty() && NoneMatch(job.IfNoneMatch, job.Tag)) {
+            job.Answer = Text(304, "", "");
+            return false;
+        }
+        if (options_.CacheBytes > 0)
+            if (auto cached = cache_.Find(job.Tag)) {
+                job.CacheHit = true;
+                metrics_.CountCache(true);
+                job.Answer = std::move(cached);
+                return false;
+            }
+        metrics_.CountCache(false);
+    }
+    Limits limits = options_.Render;
+    const bool trial = !job.Heavy && options_.LightWork > 0 && (limits.MaxWork == 0 || options_.LightWork < limits.MaxWork);
+    if (trial) limits.MaxWork = options_.LightWork;
     const auto start = Clock::now();
     Reply reply;
     try {
-        reply = RenderDocument(document, options_.Render);
+        reply = RenderDocument(job.Input, limits);
     } catch (const std::exception& e) {
         reply = ProblemReply({500, e.what(), {}, {}, {}});
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     metrics_.ObserveRender(seconds);
     fairness_.Charge(job.Client, seconds, Clock::now());
+    if (trial && reply.Status == 422 && reply.Limit == "max-work") return job.Heavy = true;
     job.Answer = std::make_shared<const Reply>(std::move(reply));
     if (job.Answer->Status == 200 && options_.CacheBytes > 0) cache_.Add(job.Tag, job.Answer);
+    return false;
 }
 
 int Server::Send(MHD_Connection* c, Exchange& x, std::shared_ptr<const Reply> reply) {

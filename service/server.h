@@ -59,7 +59,9 @@ private:
     int Route(MHD_Connection* c, Exchange& x);
     int ChartFromQuery(MHD_Connection* c, Exchange& x);
     int Chart(MHD_Connection* c, Exchange& x, bool fromD, std::string input);
-    void RunChart(ChartJob& job);
+    bool Submit(MHD_Connection* c, std::shared_ptr<ChartJob> job, Lane lane);
+    void RefuseBusy(MHD_Connection* c, ChartJob& job);
+    bool RunChart(ChartJob& job);
     std::string ClientOf(MHD_Connection* c) const;
     bool Saturated() const;
     std::string MetricsText() const;

@@ -1,8 +1,9 @@
 """Shares of the drawing time: a client that keeps the workers busy waits (429 with a Retry-After
 that is enough) once another client draws, and the client behind a trusted proxy is the one it
-names."""
+names. Cheap charts are not stuck behind expensive ones: those go to a lane of their own."""
 
 import json
+import threading
 import time
 
 from service import running
@@ -31,3 +32,37 @@ def test_a_client_past_its_share_waits_while_another_draws():
         assert server.post(slow_document(-2), headers=light)[0] == 200, "the other client still draws"
         time.sleep(wait)
         assert server.post(slow_document(i), headers=heavy)[0] == 200, "after Retry-After it draws again"
+
+
+def expensive(i):
+    return {**slow_document(i), "Width": 2400, "Height": 1800}
+
+
+def test_a_cheap_chart_passes_expensive_ones_that_wait():
+    pie = {"calls": [["AddData", "North", 120, "FF0000"], ["AddData", "South", 80, "00AA00"]], "get": "PNGPie"}
+    with running("--threads=2", "--queue=64", "--light-work=50000", "--cache-bytes=0") as server:
+        started = time.monotonic()
+        assert server.post(expensive(-1))[0] == 200
+        alone = time.monotonic() - started
+        stop = threading.Event()
+
+        def keep_posting(k):
+            i = 0
+            while not stop.is_set():
+                assert server.post(expensive(1000 * k + i))[0] == 200
+                i += 1
+
+        posters = [threading.Thread(target=keep_posting, args=(k,)) for k in range(6)]
+        for t in posters:
+            t.start()
+        time.sleep(1)  # the heavy lane has a queue by now
+        cheap_times = []
+        for i in range(5):
+            started = time.monotonic()
+            assert server.post({**pie, "Title": f"cheap {i}"})[0] == 200
+            cheap_times.append(time.monotonic() - started)
+        stop.set()
+        for t in posters:
+            t.join()
+        # Behind six expensive charts on two workers a cheap one would wait for two of them or more.
+        assert max(cheap_times) < alone, (cheap_times, alone)
