@@ -33,6 +33,7 @@ struct ChartJob {
     int Socket = -1;
     std::string Client;  // whom its drawing time is charged to
     bool Heavy = false;  // drawn in the heavy lane, with the whole budget
+    double DrawSeconds = 0;  // in either lane
     // Set by the worker before it resumes the connection:
     bool ClientGone = false;
     bool CacheHit = false;
@@ -567,9 +568,10 @@ bool Server::RunChart(ChartJob& job) {
         reply = ProblemReply({500, e.what(), {}, {}, {}});
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    metrics_.ObserveRender(seconds);
     fairness_.Charge(job.Client, seconds, Clock::now());
+    job.DrawSeconds += seconds;
     if (trial && reply.Status == 422 && reply.Limit == "max-work") return job.Heavy = true;
+    metrics_.ObserveRender(job.DrawSeconds);
     job.Answer = std::make_shared<const Reply>(std::move(reply));
     if (job.Answer->Status == 200 && options_.CacheBytes > 0) cache_.Add(job.Tag, job.Answer);
     return false;
