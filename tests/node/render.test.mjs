@@ -81,3 +81,16 @@ test("an object dropped while it renders lives until its render settles", async 
     }
     assert.ok((await drawing).equals(expected));
 });
+
+test("a render past WorkBudget rejects with the budget's message; once allowed the object draws as before", async () => {
+    const d = bars();
+    const expected = d.PNGBar;
+    const used = d.WorkUsed;
+    d.WorkBudget = used - 1;
+    await assert.rejects(d.render("PNGBar"), { name: "Error", member: "PNGBar",
+                                               message: `The drawing needs more work than WorkBudget allows (${used - 1} units).` });
+    assert.throws(() => d.PNGBar, { name: "Error", member: "PNGBar" });
+    d.WorkBudget = 0;
+    assert.ok((await d.render("PNGBar")).equals(expected));
+    assert.equal(d.WorkUsed, used);
+});

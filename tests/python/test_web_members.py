@@ -109,3 +109,19 @@ def test_text_alternatives_describe_the_last_chart(d):
     table = d.DataTableHTML
     assert table.startswith("<table") and "<caption>Regions</caption>" in table
     assert "South &amp; &lt;West&gt;" in table and "<West>" not in table
+
+
+def test_a_work_budget_bounds_a_chart_built_from_user_input_and_the_object_draws_again():
+    d = plotvane.Draw()
+    for x in range(20):
+        d.AddPoint(x, x % 7, "3C82D2", "Line")
+    d.XTop = d.YTop = 60000  # what a hostile form might pass on
+    d.XGrad = d.YGrad = 1
+    d.Prefix = "x" * 10000
+    d.WorkBudget = 100000
+    with pytest.raises(plotvane.Error, match=r"^The drawing needs more work than WorkBudget allows \(100000 units\)\.$"):
+        d.PNGLine
+    assert d.WorkUsed > 100000
+    d.Prefix = ""
+    d.XTop = d.YTop = 20
+    assert d.PNGLine.startswith(b"\x89PNG") and 0 < d.WorkUsed < 100000
