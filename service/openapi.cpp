@@ -170,6 +170,18 @@ void Info(JsonWriter& json) {
     json.EndObject();
 }
 
+// "content" of the chart document as JSON.
+void DocumentContent(JsonWriter& json) {
+    json.Text("content");
+    json.StartObject();
+    json.Text("application/json");
+    json.StartObject();
+    json.Text("schema");
+    Ref(json, "schemas", "Document");
+    json.EndObject();
+    json.EndObject();
+}
+
 void Parameters(JsonWriter& json) {
     json.Text("parameters");
     json.StartObject();
@@ -180,14 +192,7 @@ void Parameters(JsonWriter& json) {
         json.Field("in", "query");
         json.Field("description", p.Description);
         if (p.Type.empty()) {
-            json.Text("content");
-            json.StartObject();
-            json.Text("application/json");
-            json.StartObject();
-            json.Text("schema");
-            Ref(json, "schemas", "Document");
-            json.EndObject();
-            json.EndObject();
+            DocumentContent(json);
         } else {
             json.Text("schema");
             json.StartObject();
@@ -357,14 +362,7 @@ void OperationObject(JsonWriter& json, const Operation& o, std::string_view meth
         json.StartObject();
         json.Text("required");
         json.Bool(true);
-        json.Text("content");
-        json.StartObject();
-        json.Text("application/json");
-        json.StartObject();
-        json.Text("schema");
-        Ref(json, "schemas", "Document");
-        json.EndObject();
-        json.EndObject();
+        DocumentContent(json);
         json.EndObject();
         // Open without signing keys, a token with them.
         json.Text("security");
