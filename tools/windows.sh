@@ -23,7 +23,7 @@ if [ ! -f "$src_list" ]; then
   awk 'BEGIN { RS = ""; ORS = "\n\n" } /debian-archive-keyring/ && /Types: deb/ {
          sub(/Types: deb/, "Types: deb-src"); print }' /etc/apt/sources.list.d/*.sources \
     | $sudo tee "$src_list" >/dev/null
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
 fi
 
 # The type libraries' IDL is written by the Linux build from the member table.
