@@ -30,6 +30,8 @@ void AppendArea(TPlotvane& pv, std::u16string_view shape, std::initializer_list<
     if (!HasLink(pv, k)) return;
     const std::u16string& url = pv.IMURLList[std::size_t(k)];
     const std::u16string& title = pv.IMTitleList[std::size_t(k)];
+    // The map's markup is written, and later copied out, a character at a time.
+    pv.FWork.Spend(1 + url.size() + 2 * title.size() + pv.IMAreaExtra[std::size_t(k)].size());
     // Without a title the link would have no accessible name.
     pv.FImageMapAreas.push_back(
         {shape, std::vector<Integer>(coords), k, pv.FIMAlt && title.empty() ? pv.AreaAlt(item) : title});

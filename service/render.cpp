@@ -127,6 +127,7 @@ public:
             InvokeResult r = InvokeMember(object_, id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, Arguments(entry));
             Check(r, entry.Name);
             if (draws) SpendWork();
+            SpendText(at, r.Value);
             answer.Add(entry.Name, std::move(r.Value));
         });
     }
@@ -224,6 +225,18 @@ private:
                                                 std::to_string(limits_.MaxWork) + " work units.");
         const Variant budget(std::int32_t(std::min({workLeft_, ownBudget_, std::uint64_t(INT32_MAX)})));
         Check(InvokeByName(object_, u"WorkBudget", DISPATCH_PROPERTYPUT, {&budget, 1}), kWorkBudget);
+    }
+
+    // A text answer is copied, converted, escaped and compressed a character at a
+    // time: the document's budget pays a unit a character, as for drawing text.
+    void SpendText(const Place& at, const Variant& value) {
+        if (limits_.MaxWork == 0 || value.vt() != VT_BSTR) return;
+        const std::uint64_t units = value.Text().size();
+        if (units > workLeft_)
+            at.Fail(422, "The answer's " + std::to_string(units) + " characters need more work than is left of the "
+                             "service's limit of " + std::to_string(limits_.MaxWork) + " work units.",
+                    "max-work");
+        workLeft_ -= units;
     }
 
     void SpendWork() {

@@ -70,6 +70,13 @@ const THostileCase kHostile[] = {
          for (int i = 0; i < 2000; ++i) p.AddText(kLongText, 0, 0, 0);
      },
      true},
+    {"image-map areas with long links", dgtLine,
+     [](TPlotvane& p) {
+         for (int i = 0; i < 200; ++i) {
+             p.AddPoint(i, i % 7, u"FF0000", u"");
+             p.AddMapArea(kLongText, u"point", u"");
+         }
+     }},
     {"a huge title", dgtPie,
      [](TPlotvane& p) {
          AddPie(p);
