@@ -13,13 +13,19 @@
 
 namespace {
 
-// Each connection is a descriptor: allow as many as the system lets this process have.
-void RaiseDescriptorLimit() {
+// Each connection is a descriptor: allow as many as the system lets this process
+// have, and no more connections than that leaves room for (files, sockets, threads).
+void RaiseDescriptorLimit(pv::service::Options& options) {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
     }
+    constexpr rlim_t kReserved = 128;
+    if (limit.rlim_cur != RLIM_INFINITY && options.MaxConnections + kReserved > limit.rlim_cur)
+        options.MaxConnections = unsigned(limit.rlim_cur > 2 * kReserved ? limit.rlim_cur - kReserved : limit.rlim_cur / 2);
 }
 
 void Announce(const char* event, const pv::service::Options& options, const pv::service::Server& server) {
@@ -34,6 +40,8 @@ void Announce(const char* event, const pv::service::Options& options, const pv::
     json.Uint(server.MetricsPort());
     json.Key("threads");
     json.Uint(options.Threads);
+    json.Key("max_connections");
+    json.Uint(options.MaxConnections);
     json.EndObject();
     std::cout << json.Result() << std::endl;
 }
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    RaiseDescriptorLimit();
+    RaiseDescriptorLimit(options);
     try {
         Server server(options);
         Announce("listening", options, server);

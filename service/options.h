@@ -18,7 +18,8 @@
 //   --cache-bytes=67108864 recent answers kept in memory; 0 keeps none
 //   --idle-seconds=30      a keep-alive connection idle this long is closed
 //   --drain-seconds=20     on SIGTERM, the longest wait for requests in flight
-//   --max-connections=10000
+//   --max-connections=50000 connections at once, held to the descriptors the process may open:
+//                          slow clients from many addresses must not fill them all
 //   --io-threads=1         threads that read and write the connections
 //
 // Facing clients that may be hostile:
@@ -59,7 +60,7 @@ struct Options {
     std::size_t CacheBytes = 64 << 20;
     unsigned IdleSeconds = 30;
     unsigned DrainSeconds = 20;
-    unsigned MaxConnections = 10000;
+    unsigned MaxConnections = 50000;
     unsigned IoThreads = 1;
 
     unsigned RequestSeconds = 30;
