@@ -4,6 +4,9 @@
                    same chart drawn in-process by as many threads as the server has workers; target 0.8
   cached answer    the same answer from the result cache against nginx serving its bytes as a static
                    file; target 0.5
+  CPU per chart    the server's CPU time (user and system, from /proc) per two-slice pie over keep-alive,
+                   no cache, against the same document drawn in-process by service::RenderDocument on
+                   one thread; target at most 1.25
   parse            a 100,000-point line document parsed against its whole run; target at most 0.2
   memory           resident size after 100,000 requests against after the first 1,000 (target within
                    20%), and the peak under 64 concurrent requests at the pixel limit against the
@@ -13,6 +16,7 @@
 """
 
 import base64
+import http.client
 import json
 import os
 import pathlib
@@ -30,6 +34,8 @@ SECONDS = int(sys.argv[2]) if len(sys.argv) > 2 else 10
 THREADS = os.cpu_count()
 PIE = {"calls": [["AddData", n, v, "R"] for n, v in (("North", 120), ("South", 100), ("East", 80), ("West", 60))],
        "get": "PNGPie"}
+# The cheapest chart; the same document as BM_PieDocument.
+TWO_SLICES = {"calls": [["AddData", "North", 120, "FF0000"], ["AddData", "South", 80, "00AA00"]], "get": "PNGPie"}
 
 
 def d_target(document):
@@ -51,6 +57,11 @@ class Server:
     def memory(self, field):
         status = pathlib.Path(f"/proc/{self.process.pid}/status").read_text()
         return int(re.search(rf"^{field}:\s+(\d+) kB", status, re.M).group(1)) * 1024
+
+    def cpu_seconds(self):
+        """User and system time of the whole process so far."""
+        fields = pathlib.Path(f"/proc/{self.process.pid}/stat").read_text().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def stop(self):
         self.process.terminate()
@@ -76,7 +87,7 @@ def in_process():
         return max(values) if key == "items_per_second" else min(values)
 
     return best("BM_PieInProcess", "items_per_second"), best("BM_LineDocumentParse", "real_time"), \
-        best("BM_LineDocumentRender", "real_time")
+        best("BM_LineDocumentRender", "real_time"), best("BM_PieDocument", "cpu_time") / 1e6
 
 
 def nginx_rate(body):
@@ -97,6 +108,33 @@ http {{ access_log off; client_body_temp_path {folder}; proxy_temp_path {folder}
     finally:
         nginx.terminate()
         nginx.wait(10)
+
+
+def server_cpu_per_chart(requests=4000, clients=2):
+    """The server's CPU seconds per two-slice pie, each client posting it over one kept-alive connection."""
+    server = Server("--cache-bytes=0")
+    body = json.dumps(TWO_SLICES).encode()
+
+    def post(n):
+        connection = http.client.HTTPConnection("127.0.0.1", server.port, timeout=30)
+        for _ in range(n):
+            connection.request("POST", "/chart", body)
+            response = connection.getresponse()
+            response.read()
+            assert response.status == 200, response.status
+        connection.close()
+
+    try:
+        post(200)  # fonts and pools in place
+        before = server.cpu_seconds()
+        threads = [threading.Thread(target=post, args=(requests // clients,)) for _ in range(clients)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        return (server.cpu_seconds() - before) / (requests // clients * clients)
+    finally:
+        server.stop()
 
 
 def requests_answered(server):
@@ -141,7 +179,8 @@ def peak_at_the_pixel_limit(width=2000, height=2000):
 
 
 def main():
-    pie_in_process, parse_ms, render_ms = in_process()
+    pie_in_process, parse_ms, render_ms, pie_cpu = in_process()
+    server_cpu = server_cpu_per_chart()
     uncached = Server("--cache-bytes=0")
     try:
         pie_http = wrk(uncached.url(d_target(PIE)))
@@ -163,6 +202,8 @@ def main():
           f"{pie_http / pie_in_process:.2f} (target 0.8)")
     print(f"cached answer      {pie_cached:8.0f}/s against {pie_nginx:8.0f}/s from nginx: "
           f"{pie_cached / pie_nginx:.2f} (target 0.5)")
+    print(f"CPU per chart      {server_cpu * 1e6:8.0f} us in the server against {pie_cpu * 1e6:8.0f} us in-process: "
+          f"{server_cpu / pie_cpu:.2f} (target at most 1.25)")
     print(f"parse              {parse_ms:.1f} ms of a {render_ms:.1f} ms run: {parse_ms / render_ms:.3f} (target 0.2)")
     print(f"memory             {after_1000 / mib:.1f} MiB after 1,000 requests, {after_all / mib:.1f} MiB after "
           f"{answered:,}: {after_all / after_1000 - 1:+.1%} (target within 20%)")

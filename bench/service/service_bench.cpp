@@ -1,7 +1,7 @@
 // What the service's figures are measured against (bench/service/measure.py):
 // the default pie drawn in-process through the member table by as many threads
-// as the server has workers, and a 100,000-point line document parsed against
-// the whole run of it.
+// as the server has workers, the two-slice pie document drawn by one thread, and
+// a 100,000-point line document parsed against the whole run of it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -30,6 +30,15 @@ void BM_PieInProcess(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PieInProcess)->Threads(int(std::max(1u, std::thread::hardware_concurrency())))->UseRealTime();
+
+// The service's cheapest chart, the two-slice pie, as a document drawn by one thread:
+// what a server's CPU per chart is measured against.
+void BM_PieDocument(benchmark::State& state) {
+    const std::string json = R"({"calls": [["AddData", "North", 120, "FF0000"], ["AddData", "South", 80, "00AA00"]],
+                                 "get": "PNGPie"})";
+    for (auto _ : state) benchmark::DoNotOptimize(service::RenderDocument(json, {}).Body.size());
+}
+BENCHMARK(BM_PieDocument)->Unit(benchmark::kMicrosecond);
 
 std::string LineDocument() {
     std::string xs, ys;
