@@ -16,6 +16,9 @@ SERVER = os.environ.get("PV_SERVER", str(ROOT / "build" / "service" / "plotvane-
 # In the sanitized build this interpreter has a sanitizer runtime preloaded for the Python
 # module; the programs it starts bring their own (or none) and must not get that one.
 CHILD_ENV = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+# The server built with AddressSanitizer (tests/CMakeLists.txt): it draws several times slower,
+# reserves terabytes of address space, and keeps freed memory resident in its quarantine.
+SANITIZED = os.environ.get("PV_SANITIZED") == "1"
 sys.path.insert(0, str(ROOT / "examples"))  # the gallery's charts, cookbook.charts
 
 from cookbook.snippets import d_parameter  # noqa: E402,F401  (GET /chart?d=, as the gallery's <img> lines have it)
