@@ -20,7 +20,7 @@ using namespace pv::service;
 
 constexpr std::size_t kMaxBody = 1 << 20;
 constexpr Limits kLimits{.MaxPixels = 4'000'000,
-                         .MaxAnswerBytes = 1 << 20,
+                         .MaxAnswerBytes = 64 << 10,  // a pie's BMP of 400 x 300 pixels, as Base64 in a list
                          .MaxGets = 8,
                          .MaxRequestMemory = 96 << 20,  // within the fuzzer's memory limit
                          .MaxWork = 200000};  // a few times the gallery's most

@@ -13,9 +13,16 @@ import threading
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SERVER = os.environ.get("PV_SERVER", str(ROOT / "build" / "service" / "plotvane-server"))
+# The server built with AddressSanitizer (tests/CMakeLists.txt): it draws several times slower,
+# reserves terabytes of address space, and keeps freed memory resident in its quarantine.
+SANITIZED = os.environ.get("PV_SANITIZED") == "1"
 # In the sanitized build this interpreter has a sanitizer runtime preloaded for the Python
-# module; the programs it starts bring their own (or none) and must not get that one.
+# module; the programs it starts bring their own (or none) and must not get that one. The
+# interpreter's leak check is off (it keeps memory to its end); the server's is on, so that a
+# server stopped with a leak exits non-zero.
 CHILD_ENV = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+if SANITIZED:
+    CHILD_ENV["ASAN_OPTIONS"] = "detect_leaks=1"
 sys.path.insert(0, str(ROOT / "examples"))  # the gallery's charts, cookbook.charts
 
 from cookbook.snippets import d_parameter  # noqa: E402,F401  (GET /chart?d=, as the gallery's <img> lines have it)

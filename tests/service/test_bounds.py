@@ -8,7 +8,7 @@ import resource
 
 import pytest
 
-from service import d_parameter, running
+from service import SANITIZED, d_parameter, running
 
 MiB = 1 << 20
 DEFAULT_MEMORY_LIMIT = 512 * MiB
@@ -106,6 +106,8 @@ def cap_address_space(server, limit=2 << 30):
     resource.prlimit(server.process.pid, resource.RLIMIT_AS, (limit, limit))
 
 
+@pytest.mark.skipif(SANITIZED, reason="AddressSanitizer reserves terabytes of address space: under a 2 GiB "
+                                      "RLIMIT_AS its own mappings fail and it aborts the server")
 def test_memory_that_runs_out_answers_the_request_and_the_server_goes_on():
     many_pictures = {**BIG_PIE, "get": ["BMPPie"] * 20}  # 2 GB of Base64
     with running() as bounded:

@@ -6,7 +6,7 @@ import json
 import threading
 import time
 
-from service import running
+from service import SANITIZED, running
 from test_errors import slow_document
 
 
@@ -14,12 +14,18 @@ def as_client(address):
     return {"X-Forwarded-For": address}
 
 
+# The light client's drawing must be short beside the half-life, or the heavy one's time decays
+# below its share meanwhile; under ASan a drawing takes several times longer, and so the window.
+HALF_LIFE = 5 if SANITIZED else 1
+
+
 def test_a_client_past_its_share_waits_while_another_draws():
-    with running("--threads=1", "--cache-bytes=0", "--share-half-life=1", "--trusted-proxy=127.0.0.1") as server:
+    with running("--threads=1", "--cache-bytes=0", f"--share-half-life={HALF_LIFE}",
+                 "--trusted-proxy=127.0.0.1") as server:
         heavy, light = as_client("203.0.113.1"), as_client("198.51.100.2")
         started = time.monotonic()
         i = 0
-        while time.monotonic() - started < 2.5:  # alone, it may keep the worker busy
+        while time.monotonic() - started < 2.5 * HALF_LIFE:  # alone, it may keep the worker busy
             status, _, body = server.post(slow_document(i), headers=heavy)
             assert status == 200, body
             i += 1
@@ -28,7 +34,7 @@ def test_a_client_past_its_share_waits_while_another_draws():
         assert status == 429 and headers["content-type"] == "application/problem+json", body
         assert "more than its share" in json.loads(body)["detail"]
         wait = int(headers["retry-after"])
-        assert 1 <= wait <= 3
+        assert 1 <= wait <= 3 * HALF_LIFE
         assert server.post(slow_document(-2), headers=light)[0] == 200, "the other client still draws"
         time.sleep(wait)
         assert server.post(slow_document(i), headers=heavy)[0] == 200, "after Retry-After it draws again"

@@ -11,7 +11,7 @@ import time
 
 import pytest
 
-from service import Server, running
+from service import SANITIZED, Server, running
 from test_errors import slow_document
 
 PIE = {"calls": [["AddData", "North", 120, "FF0000"], ["AddData", "South", 80, "00AA00"]], "get": "PNGPie"}
@@ -178,6 +178,11 @@ def rss_bytes(server):
     return int(re.search(r"^VmRSS:\s+(\d+) kB", status, re.M).group(1)) * 1024
 
 
+# The server's resident size while it holds what the limit lets in; under ASan its quarantine of freed
+# blocks (256 MiB by default) stays resident too. Held without a limit, the 60 bodies would be 900 MiB.
+RESIDENT_BOUND = (300 + (256 if SANITIZED else 0)) << 20
+
+
 def test_unfinished_bodies_hold_no_more_than_the_limit():
     """60 bodies announced at 16 MiB, each sent but its last MiB: those beyond --max-bodies (default
     128 MiB) are refused at once."""
@@ -193,7 +198,7 @@ def test_unfinished_bodies_hold_no_more_than_the_limit():
                 refused.append(s)
         try:
             time.sleep(0.5)
-            assert rss_bytes(server) < 300 << 20, rss_bytes(server)
+            assert rss_bytes(server) < RESIDENT_BOUND, rss_bytes(server)
             assert len(held) <= 9 and refused
             assert server.post(PIE)[0] == 200, "a small body still fits"
         finally:
@@ -239,9 +244,9 @@ def queued(server):
 def test_queued_work_of_a_client_that_has_gone_is_not_drawn():
     bodies = [json.dumps(slow_document(i)).encode() for i in range(1, 6)]
     with running("--threads=1") as server:
-        first = threading.Thread(target=server.post, args=(long_document(0),))
+        first = threading.Thread(target=server.request, args=("POST", "/chart", json.dumps(long_document(0)).encode()))
         first.start()
-        time.sleep(0.2)
+        time.sleep(1 if SANITIZED else 0.2)  # its 4 MB read and on the worker; under ASan both take longer
         gone = [socket.create_connection(("127.0.0.1", server.port)) for _ in bodies]
         for s, body in zip(gone, bodies):  # queued behind the first, and closed before a worker takes them
             s.sendall(head(len(body)) + body)
