@@ -77,7 +77,10 @@ void Fairness::Charge(std::string_view client, double seconds, Clock::time_point
     Sweep(now);
     Use* use = Find(client);
     if (!use) use = use_.size() < limit_ ? &use_[std::string(client)] : &others_;
-    use->Seconds = Decayed(*use, now) + seconds;
+    // The drawing's seconds decayed as they passed, so that a client never holds
+    // more than it could have used: one drawing of L seconds that ends now is
+    // worth the integral of the decay over them.
+    use->Seconds = Decayed(*use, now) + timeConstant_ * -std::expm1(-seconds / timeConstant_);
     use->At = now;
 }
 

@@ -21,6 +21,16 @@ TEST(Fairness, OneClientAloneMayKeepEveryWorkerBusy) {
     }
 }
 
+TEST(Fairness, OneClientAloneIsNeverRefusedHoweverLongItsDrawings) {
+    Fairness fairness(2, 10s);
+    Clock::time_point now{};
+    for (int i = 0; i < 100; ++i, now += 60s) {  // both workers, drawings of a minute, for 100 minutes
+        fairness.Charge("10.0.0.1", 60, now);
+        fairness.Charge("10.0.0.1", 60, now);
+        ASSERT_EQ(fairness.Wait("10.0.0.1", now), 0u) << i;
+    }
+}
+
 TEST(Fairness, AClientPastItsShareWaitsAsLongAsItsDrawingTakesToDecay) {
     Fairness fairness(2, 10s);
     Clock::time_point now{};
