@@ -20,18 +20,23 @@ TEST(Workers, ALightJobPassesHeavyOnesThatWaitAndHeavyOnesKeepAWorkerFree) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> heavyRunning = 0, heavyMost = 0;
+    std::promise<void> firstHeavy;
+    std::once_flag started;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(workers.TrySubmit(
             [&] {
                 const int now = ++heavyRunning;
                 heavyMost = std::max(heavyMost.load(), now);
+                std::call_once(started, [&] { firstHeavy.set_value(); });
                 released.wait();
                 --heavyRunning;
             },
             Lane::Heavy));
+    ASSERT_EQ(firstHeavy.get_future().wait_for(5s), std::future_status::ready);
     std::promise<void> light;
     ASSERT_TRUE(workers.TrySubmit([&] { light.set_value(); }, Lane::Light));
     EXPECT_EQ(light.get_future().wait_for(5s), std::future_status::ready) << "the light job waited for the heavy ones";
+    std::this_thread::sleep_for(50ms);  // time for the free worker to take a heavy job, were it allowed
     EXPECT_EQ(heavyMost.load(), 1) << "heavy jobs took every worker";
     release.set_value();
     workers.Stop();
