@@ -16,12 +16,12 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(Workers, ALightJobPassesHeavyOnesThatWaitAndHeavyOnesKeepAWorkerFree) {
-    Workers workers(2, 8);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> heavyRunning = 0, heavyMost = 0;
-    std::promise<void> firstHeavy;
+    std::promise<void> firstHeavy, light;
     std::once_flag started;
+    Workers workers(2, 8);  // last, so that it stops before what its jobs use goes
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(workers.TrySubmit(
             [&] {
@@ -33,7 +33,6 @@ TEST(Workers, ALightJobPassesHeavyOnesThatWaitAndHeavyOnesKeepAWorkerFree) {
             },
             Lane::Heavy));
     ASSERT_EQ(firstHeavy.get_future().wait_for(5s), std::future_status::ready);
-    std::promise<void> light;
     ASSERT_TRUE(workers.TrySubmit([&] { light.set_value(); }, Lane::Light));
     EXPECT_EQ(light.get_future().wait_for(5s), std::future_status::ready) << "the light job waited for the heavy ones";
     std::this_thread::sleep_for(50ms);  // time for the free worker to take a heavy job, were it allowed
@@ -44,11 +43,11 @@ TEST(Workers, ALightJobPassesHeavyOnesThatWaitAndHeavyOnesKeepAWorkerFree) {
 }
 
 TEST(Workers, OneWorkerDrawsEitherLaneLightFirst) {
-    Workers workers(1, 8);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::vector<char> order;
     std::mutex m;
+    Workers workers(1, 8);
     auto record = [&](char c) { return [&, c] { std::lock_guard lock(m); order.push_back(c); }; };
     ASSERT_TRUE(workers.TrySubmit([&] { released.wait(); }, Lane::Light));  // holds the one worker
     ASSERT_TRUE(workers.TrySubmit(record('h'), Lane::Heavy));
@@ -59,9 +58,9 @@ TEST(Workers, OneWorkerDrawsEitherLaneLightFirst) {
 }
 
 TEST(Workers, TheQueueLimitCountsBothLanes) {
-    Workers workers(1, 1);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
+    Workers workers(1, 1);
     EXPECT_TRUE(workers.TrySubmit([&] { released.wait(); }, Lane::Heavy));
     EXPECT_TRUE(workers.TrySubmit([] {}, Lane::Light));
     EXPECT_FALSE(workers.TrySubmit([] {}, Lane::Heavy));
