@@ -96,6 +96,7 @@ namespace {
 // centre of the box from the ray through `from` to the ray through `to`; the
 // whole turn when they are one ray.
 double SweptShare(int x1, int y1, int x2, int y2, TPoint from, TPoint to) {
+    if (from == to) return 1;  // every ellipse, every symbol's dot: no trigonometry
     const double cx = (double(x1) + x2) / 2, cy = (double(y1) + y2) / 2;
     const double a = std::atan2(cy - from.y, from.x - cx), b = std::atan2(cy - to.y, to.x - cx);
     const double turn = 2 * std::acos(-1.0);
